@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace rova {
+
+constexpr uint64_t kFnvOffsetBasis = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// 64-bit FNV-1a over a run of bytes, continuing from `hash`.
+inline uint64_t Fnv1a(const void* bytes, size_t length, uint64_t hash = kFnvOffsetBasis) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < length; ++i) {
+    hash ^= p[i];
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
+// Hashes integers over their bytes, least significant first, and texts over
+// their bytes in order, so the hash does not depend on the host's byte order.
+struct Fnv1aHash {
+  size_t operator()(std::string_view text) const {
+    return static_cast<size_t>(Fnv1a(text.data(), text.size()));
+  }
+  size_t operator()(const std::string& text) const {
+    return operator()(std::string_view(text));
+  }
+  size_t operator()(uint64_t value) const { return HashInteger(value, 8); }
+  size_t operator()(uint32_t value) const { return HashInteger(value, 4); }
+
+ private:
+  static size_t HashInteger(uint64_t value, int width) {
+    unsigned char bytes[8];
+    for (int i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    return static_cast<size_t>(Fnv1a(bytes, static_cast<size_t>(width)));
+  }
+};
+
+// Every hash map of the runtime: FNV-1a, 8 buckets at creation, maximum load
+// factor 1.0.
+template <typename Key, typename Value>
+class HashMap : public std::unordered_map<Key, Value, Fnv1aHash> {
+  using Base = std::unordered_map<Key, Value, Fnv1aHash>;
+
+ public:
+  static constexpr size_t kInitialBuckets = 8;
+
+  HashMap() : Base(kInitialBuckets) { this->max_load_factor(1.0f); }
+  HashMap(const HashMap&) = default;
+  HashMap(HashMap&&) noexcept = default;
+  HashMap& operator=(const HashMap&) = default;
+  HashMap& operator=(HashMap&&) noexcept = default;
+};
+
+}  // namespace rova

@@ -1,0 +1,82 @@
+#include "core/runtime.h"
+
+#include <utility>
+
+namespace rova {
+
+RovaRuntime& GetRuntime() {
+  // Never destroyed: live instances may outlive static destruction.
+  static RovaRuntime* const runtime = new RovaRuntime();
+  return *runtime;
+}
+
+InstanceHandle RovaRuntime::DrawHandle() { return last_handle.fetch_add(1) + 1; }
+
+void RovaRuntime::RegisterInstance(InstanceHandle handle, RovaInstance* instance) {
+  std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
+  handle_table.emplace(handle, instance);
+}
+
+RovaInstance* RovaRuntime::FindInstance(InstanceHandle handle) {
+  if (handle == 0) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
+  auto it = handle_table.find(handle);
+  return it == handle_table.end() ? nullptr : it->second;
+}
+
+void RovaRuntime::RetainObject(InstanceHandle handle) {
+  if (RovaInstance* instance = FindInstance(handle)) instance->IncRef();
+}
+
+void RovaRuntime::ReleaseObject(InstanceHandle handle) {
+  RovaInstance* instance = FindInstance(handle);
+  if (instance == nullptr) return;
+  instance->DecRef();
+  // A count that was already 0 or below goes negative and the instance stays.
+  if (instance->GetRefCount() == 0) DestroyInstance(handle);
+}
+
+void RovaRuntime::DestroyInstance(InstanceHandle handle) {
+  std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
+  auto it = handle_table.find(handle);
+  // Gone already, or retained again between the release and this lock.
+  if (it == handle_table.end() || it->second->GetRefCount() != 0) return;
+  RovaInstance* instance = it->second;
+  handle_table.erase(it);
+  // The destructor releases the children through this runtime, re-entering
+  // the recursive lock, so a whole tree goes down in one cascade.
+  delete instance;
+}
+
+void RovaRuntime::DestroyIfUnreferenced(InstanceHandle handle) {
+  RovaInstance* instance = FindInstance(handle);
+  if (instance != nullptr && instance->GetRefCount() == 0) DestroyInstance(handle);
+}
+
+uint32_t RovaRuntime::GetObjectsCount() {
+  std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
+  return static_cast<uint32_t>(handle_table.size());
+}
+
+void RovaRuntime::AbandonAllInstances() {
+  HashMap<InstanceHandle, RovaInstance*> abandoned;
+  {
+    std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
+    abandoned.swap(handle_table);
+  }
+  // Handles are never reused, so the releases these destructors make find
+  // nothing in the emptied table: each instance only frees its own memory.
+  for (auto& entry : abandoned) delete entry.second;
+}
+
+void RovaRuntime::Clear() {
+  AbandonAllInstances();
+  source_tables.clear();
+  type_registry.clear();
+  type_names_by_id.clear();
+  link_errors.clear();
+  next_type_id = kFirstTypeId;
+  meta_data_object = 0;
+}
+
+}  // namespace rova
