@@ -75,6 +75,7 @@ TEST_F(RuntimeTest, DestructionCascadesDepthFirst) {
   EXPECT_EQ(runtime_.GetObjectsCount(), 1u);
   ASSERT_NE(runtime_.FindInstance(shared), nullptr);
   EXPECT_EQ(runtime_.FindInstance(shared)->GetRefCount(), 1);
+  runtime_.Clear();  // before `destroyed` goes out of scope
 }
 
 TEST_F(RuntimeTest, DestroyIfUnreferencedSparesRetainedInstances) {
