@@ -1,0 +1,378 @@
+#include "instances/value_codec.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
+#include "core/runtime.h"
+#include "instances/field_word.h"
+
+namespace rova {
+namespace {
+
+using google::protobuf::io::CodedOutputStream;
+using google::protobuf::internal::WireFormatLite;
+
+// The largest magnitude a JSON number may have to be taken by a FLOAT.
+constexpr double kFloatJsonLimit = 3.4028234e38;
+
+// One scalar as both twins see it: the codecs below are written once over
+// this, and each twin only loads it from or stores it into its own holder.
+struct Scalar {
+  int32_t int32 = 0;  // INT, ENUM (unmasked), BOOL (0 or 1)
+  int64_t int64 = 0;
+  float float32 = 0.0f;
+  double float64 = 0.0;
+  std::string_view text;  // up to the first NUL; empty data for no text
+  bool has_text = false;  // STRING: false for a field without text
+};
+
+Scalar LoadCell(RovaFieldType type, const RovaValue& cell) {
+  Scalar s;
+  const bool holds = cell.Holds(type);
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: s.int32 = holds ? cell.AsInt32() : 0; break;
+    case RovaFieldType::LONG: s.int64 = holds ? cell.AsInt64() : 0; break;
+    case RovaFieldType::FLOAT: s.float32 = holds ? cell.AsFloat() : 0.0f; break;
+    case RovaFieldType::DOUBLE: s.float64 = holds ? cell.AsDouble() : 0.0; break;
+    case RovaFieldType::BOOL: s.int32 = holds && cell.AsBool() ? 1 : 0; break;
+    case RovaFieldType::STRING:
+      // A cell always has a text, perhaps empty.
+      s.has_text = true;
+      if (holds) s.text = cell.AsString().c_str();
+      break;
+    default: break;
+  }
+  return s;
+}
+
+Scalar LoadField(RovaFieldType type, const uint8_t* word) {
+  Scalar s;
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: s.int32 = UnmaskInt32(LoadWord<uint32_t>(word)); break;
+    case RovaFieldType::LONG: s.int64 = LoadWord<int64_t>(word); break;
+    case RovaFieldType::FLOAT: s.float32 = LoadWord<float>(word); break;
+    case RovaFieldType::DOUBLE: s.float64 = LoadWord<double>(word); break;
+    case RovaFieldType::BOOL: s.int32 = LoadWord<uint32_t>(word) != 0 ? 1 : 0; break;
+    case RovaFieldType::STRING: {
+      const char* text = LoadFieldText(word);
+      s.has_text = text != nullptr;
+      if (text != nullptr) s.text = text;
+      break;
+    }
+    default: break;
+  }
+  return s;
+}
+
+bool HasProtobufPayload(RovaFieldType type) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::LONG:
+    case RovaFieldType::FLOAT:
+    case RovaFieldType::DOUBLE:
+    case RovaFieldType::BOOL:
+    case RovaFieldType::ENUM:
+    case RovaFieldType::STRING: return true;
+    default: return false;
+  }
+}
+
+bool IsDefault(RovaFieldType type, const Scalar& s) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM:
+    case RovaFieldType::BOOL: return s.int32 == 0;
+    case RovaFieldType::LONG: return s.int64 == 0;
+    case RovaFieldType::FLOAT: return s.float32 == 0.0f;
+    case RovaFieldType::DOUBLE: return s.float64 == 0.0;
+    case RovaFieldType::STRING: return s.text.empty();
+    default: return true;
+  }
+}
+
+uint64_t PayloadByteSize(RovaFieldType type, const Scalar& s) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: return CodedOutputStream::VarintSize32SignExtended(s.int32);
+    case RovaFieldType::LONG: return CodedOutputStream::VarintSize64(static_cast<uint64_t>(s.int64));
+    case RovaFieldType::FLOAT: return 4;
+    case RovaFieldType::DOUBLE: return 8;
+    case RovaFieldType::BOOL: return 1;
+    case RovaFieldType::STRING:
+      return CodedOutputStream::VarintSize64(s.text.size()) + s.text.size();
+    default: return 0;
+  }
+}
+
+uint64_t ScalarByteSize(uint32_t field_number, RovaFieldType type, const Scalar& s,
+                        bool skip_defaults) {
+  if (!HasProtobufPayload(type) || (skip_defaults && IsDefault(type, s))) return 0;
+  return KeyByteSize(field_number) + PayloadByteSize(type, s);
+}
+
+void WriteScalarToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
+                           const Scalar& s, bool skip_defaults) {
+  if (!HasProtobufPayload(type) || (skip_defaults && IsDefault(type, s))) return;
+  stream.WriteTag((field_number << 3) | WireTypeOfFieldType(type));
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: WireFormatLite::WriteInt32NoTag(s.int32, &stream); break;
+    case RovaFieldType::LONG: WireFormatLite::WriteInt64NoTag(s.int64, &stream); break;
+    case RovaFieldType::FLOAT: WireFormatLite::WriteFloatNoTag(s.float32, &stream); break;
+    case RovaFieldType::DOUBLE: WireFormatLite::WriteDoubleNoTag(s.float64, &stream); break;
+    case RovaFieldType::BOOL: WireFormatLite::WriteBoolNoTag(s.int32 != 0, &stream); break;
+    case RovaFieldType::STRING:
+      stream.WriteVarint64(s.text.size());
+      stream.WriteRaw(s.text.data(), static_cast<int>(s.text.size()));
+      break;
+    default: break;
+  }
+}
+
+bool WriteScalarToJson(JsonWriter& writer, RovaFieldType type, const Scalar& s) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: return writer.Int(s.int32);
+    case RovaFieldType::LONG: return writer.Int64(s.int64);
+    case RovaFieldType::FLOAT:
+    case RovaFieldType::DOUBLE: {
+      const double value = type == RovaFieldType::FLOAT ? s.float32 : s.float64;
+      // The writer refuses these after it has written the separator.
+      if (!std::isfinite(value)) return writer.Null();
+      return writer.Double(value);
+    }
+    case RovaFieldType::BOOL: return writer.Bool(s.int32 != 0);
+    case RovaFieldType::STRING:
+      if (!s.has_text) return writer.Null();
+      return writer.String(s.text.data(), static_cast<rapidjson::SizeType>(s.text.size()));
+    default: return false;
+  }
+}
+
+// The JSON value as the type's scalar, when its kind fits.
+bool ScalarFromJson(const JsonValue& value, RovaFieldType type, Scalar& s) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM:
+      if (!value.IsInt()) return false;
+      s.int32 = value.GetInt();
+      return true;
+    case RovaFieldType::LONG:
+      if (!value.IsInt64()) return false;
+      s.int64 = value.GetInt64();
+      return true;
+    case RovaFieldType::FLOAT:
+      if (!value.IsDouble() || std::fabs(value.GetDouble()) > kFloatJsonLimit) return false;
+      s.float32 = static_cast<float>(value.GetDouble());
+      return true;
+    case RovaFieldType::DOUBLE:
+      if (!value.IsDouble()) return false;
+      s.float64 = value.GetDouble();
+      return true;
+    case RovaFieldType::BOOL:
+      if (!value.IsBool()) return false;
+      s.int32 = value.GetBool() ? 1 : 0;
+      return true;
+    case RovaFieldType::STRING:
+      if (!value.IsString()) return false;
+      s.text = std::string_view(value.GetString());  // up to the first NUL
+      s.has_text = true;
+      return true;
+    default: return false;
+  }
+}
+
+void StoreCell(RovaFieldType type, const Scalar& s, RovaValue& cell) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: cell.SetInt32(s.int32); break;
+    case RovaFieldType::LONG: cell.SetInt64(s.int64); break;
+    case RovaFieldType::FLOAT: cell.SetFloat(s.float32); break;
+    case RovaFieldType::DOUBLE: cell.SetDouble(s.float64); break;
+    case RovaFieldType::BOOL: cell.SetBool(s.int32 != 0); break;
+    case RovaFieldType::STRING: cell.SetString(s.text); break;
+    default: break;
+  }
+}
+
+void StoreField(RovaFieldType type, const Scalar& s, uint8_t* word) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: StoreWord<uint32_t>(word, MaskInt32(s.int32)); break;
+    case RovaFieldType::LONG: StoreWord<int64_t>(word, s.int64); break;
+    case RovaFieldType::FLOAT: StoreWord<float>(word, s.float32); break;
+    case RovaFieldType::DOUBLE: StoreWord<double>(word, s.float64); break;
+    case RovaFieldType::BOOL: StoreWord<uint32_t>(word, s.int32 != 0 ? 1 : 0); break;
+    case RovaFieldType::STRING: StoreFieldText(word, s.text); break;
+    default: break;
+  }
+}
+
+// Reads one payload of a scalar type. `text` receives a STRING's bytes, NUL
+// bytes included, or what was read before a failure. False on failure.
+bool ReadScalarFromProtobuf(ProtoInput& stream, RovaFieldType type, Scalar& s, std::string& text) {
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM:
+    case RovaFieldType::BOOL: {
+      // The low 32 bits are the value, so the 10-byte form of a negative
+      // value reads back.
+      uint64_t varint = 0;
+      const bool ok = stream.ReadVarint64(&varint);
+      s.int32 = ok ? static_cast<int32_t>(static_cast<uint32_t>(varint)) : 0;
+      if (type == RovaFieldType::BOOL) s.int32 = ok && varint != 0 ? 1 : 0;
+      return ok;
+    }
+    case RovaFieldType::LONG: {
+      uint64_t varint = 0;
+      if (!stream.ReadVarint64(&varint)) return false;
+      s.int64 = static_cast<int64_t>(varint);
+      return true;
+    }
+    case RovaFieldType::FLOAT: {
+      uint32_t bits = 0;
+      if (!stream.ReadLittleEndian32(&bits)) return false;
+      s.float32 = WireFormatLite::DecodeFloat(bits);
+      return true;
+    }
+    case RovaFieldType::DOUBLE: {
+      uint64_t bits = 0;
+      if (!stream.ReadLittleEndian64(&bits)) return false;
+      s.float64 = WireFormatLite::DecodeDouble(bits);
+      return true;
+    }
+    case RovaFieldType::STRING: {
+      uint32_t length = 0;
+      // A length beyond the int range is refused by ReadString.
+      const bool ok = stream.ReadVarint32(&length) &&
+                      stream.ReadString(&text, static_cast<int>(length));
+      s.text = text;
+      s.has_text = true;
+      return ok;
+    }
+    default: return false;
+  }
+}
+
+void SkipRestOfMessage(ProtoInput& stream) { WireFormatLite::SkipMessage(&stream); }
+
+}  // namespace
+
+uint32_t WireTypeOfFieldType(RovaFieldType type) {
+  switch (type) {
+    case RovaFieldType::FLOAT: return WireFormatLite::WIRETYPE_FIXED32;
+    case RovaFieldType::DOUBLE: return WireFormatLite::WIRETYPE_FIXED64;
+    case RovaFieldType::STRING:
+    case RovaFieldType::OBJECT: return WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
+    default: return WireFormatLite::WIRETYPE_VARINT;
+  }
+}
+
+uint64_t KeyByteSize(uint32_t field_number) {
+  return CodedOutputStream::VarintSize32(field_number << 3);
+}
+
+uint64_t ValueByteSize(uint32_t field_number, RovaFieldType type, const RovaValue& cell,
+                       bool skip_defaults) {
+  return ScalarByteSize(field_number, type, LoadCell(type, cell), skip_defaults);
+}
+
+uint64_t FieldDataByteSize(uint32_t field_number, RovaFieldType type, const uint8_t* word,
+                           bool skip_defaults) {
+  return ScalarByteSize(field_number, type, LoadField(type, word), skip_defaults);
+}
+
+uint64_t InstanceFieldByteSize(uint32_t field_number, InstanceHandle handle, bool skip_defaults) {
+  if (const RovaInstance* instance = GetRuntime().FindInstance(handle)) {
+    return instance->ProtobufByteSize(field_number, skip_defaults, false);
+  }
+  return skip_defaults ? 0 : KeyByteSize(field_number) + 1;
+}
+
+void WriteValueToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
+                          const RovaValue& cell, bool skip_defaults) {
+  WriteScalarToProtobuf(stream, field_number, type, LoadCell(type, cell), skip_defaults);
+}
+
+void WriteFieldDataToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
+                              const uint8_t* word, bool skip_defaults) {
+  WriteScalarToProtobuf(stream, field_number, type, LoadField(type, word), skip_defaults);
+}
+
+bool ReadValueFromProtobuf(ProtoInput& stream, RovaFieldType type, RovaValue& cell) {
+  if (!HasProtobufPayload(type)) {
+    SkipRestOfMessage(stream);
+    return false;
+  }
+  Scalar s;
+  std::string text;
+  const bool ok = ReadScalarFromProtobuf(stream, type, s, text);
+  // On failure the cell becomes 0 of its type, or the text read so far.
+  if (type == RovaFieldType::STRING) {
+    cell.SetString(std::move(text));
+  } else {
+    StoreCell(type, ok ? s : Scalar(), cell);
+  }
+  if (!ok) SkipRestOfMessage(stream);
+  return ok;
+}
+
+bool ReadFieldDataFromProtobuf(ProtoInput& stream, RovaFieldType type, uint8_t* word) {
+  if (!HasProtobufPayload(type)) {
+    SkipRestOfMessage(stream);
+    return false;
+  }
+  Scalar s;
+  std::string text;
+  const bool ok = ReadScalarFromProtobuf(stream, type, s, text);
+  // On failure INT, ENUM and BOOL become 0 (s holds 0), STRING takes the text
+  // read so far, and LONG, FLOAT and DOUBLE keep their value.
+  const bool keeps_old = type == RovaFieldType::LONG || type == RovaFieldType::FLOAT ||
+                         type == RovaFieldType::DOUBLE;
+  if (ok || !keeps_old) StoreField(type, s, word);
+  if (!ok) SkipRestOfMessage(stream);
+  return ok;
+}
+
+bool WriteValueToJson(JsonWriter& writer, RovaFieldType type, const RovaValue& cell) {
+  return WriteScalarToJson(writer, type, LoadCell(type, cell));
+}
+
+bool WriteFieldDataToJson(JsonWriter& writer, RovaFieldType type, const uint8_t* word) {
+  return WriteScalarToJson(writer, type, LoadField(type, word));
+}
+
+bool ReadValueFromJson(const JsonValue& value, RovaFieldType type, RovaValue& cell) {
+  Scalar s;
+  if (!ScalarFromJson(value, type, s)) return false;
+  StoreCell(type, s, cell);
+  return true;
+}
+
+bool ReadFieldDataFromJson(const JsonValue& value, RovaFieldType type, uint8_t* word) {
+  Scalar s;
+  if (!ScalarFromJson(value, type, s)) return false;
+  StoreField(type, s, word);
+  return true;
+}
+
+namespace {
+thread_local uint32_t handed_over_field_tag = 0;
+}  // namespace
+
+void HandOverFieldTag(uint32_t tag) { handed_over_field_tag = tag; }
+
+uint32_t TakeFieldTag() {
+  const uint32_t tag = handed_over_field_tag;
+  handed_over_field_tag = 0;
+  return tag;
+}
+
+}  // namespace rova
