@@ -52,11 +52,37 @@ void RovaAPI_ReleaseObject(InstanceHandle handle); /* destroys at exactly 0 */
 uint32_t RovaAPI_GetObjectsCount(void);            /* live instances */
 
 /* Schemas (call while no other call is in flight). */
+bool RovaAPI_Load(const char* path, const char* text); /* false: failure logged at level 3 */
+/* Links every loaded source with the built-in meta schema; logs "Link success!"
+ * or "Link failed!" and every error recorded since the last Clear. Every
+ * handle issued before becomes unknown. */
+bool RovaAPI_Link(void);
+/* The metadata object of the last successful link; 0 before one. */
+InstanceHandle RovaAPI_GetMetaDataObject(void);
 void RovaAPI_Clear(void); /* drops sources, registry, errors and every handle */
 
 /* Any instance. */
 uint32_t RovaAPI_GetRovaInstanceType(InstanceHandle handle); /* 1 object, 2 array, 3 map, 4 iterator */
 const char* RovaAPI_GetInstanceMetaName(InstanceHandle handle);
+
+/* Objects. Field names match byte for byte; an unknown name reads as 0 and
+ * writes nothing. Writes to config types are refused outside editor mode. */
+InstanceHandle RovaAPI_NewObject(const char* type_name); /* 0: no struct-like type of that name */
+uint32_t RovaAPI_GetFieldType(InstanceHandle object, const char* field_name); /* 0: no such field */
+bool RovaAPI_HasField(InstanceHandle object, const char* field_name);
+RovaValueSlot RovaAPI_GetFieldValue(InstanceHandle object, const char* field_name); /* texts stay owned */
+void RovaAPI_SetFieldValue(InstanceHandle object, const char* field_name, RovaValueSlot value); /* children of the declared type only */
+InstanceHandle RovaAPI_DeserializeObjectFromJson(const char* json, const char* type_name); /* 0: null or unparsable text */
+InstanceHandle RovaAPI_DeserializeObjectFromProtobuf(const uint8_t* bytes, int32_t length,
+                                                     const char* type_name); /* 0: null bytes or negative length */
+
+/* Serialisation of any instance: pretty JSON text and protobuf bytes, valid
+ * until the same function runs again on the same thread. */
+const char* RovaAPI_SerializeToJson(InstanceHandle handle); /* null: unknown handle */
+RovaBuffer RovaAPI_SerializeToProtobuf(InstanceHandle handle); /* all zero: unknown handle */
+
+/* Code generation (any thread, any time; reads and writes no runtime state). */
+RovaBuffer RovaAPI_GenerateCSharpCode(const char* path, const char* text); /* all zero: no compile */
 
 #ifdef __cplusplus
 }
