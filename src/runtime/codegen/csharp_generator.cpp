@@ -1,0 +1,39 @@
+#include "codegen/csharp_generator.h"
+
+#include <string>
+
+#include "codegen/csharp_renderer.h"
+#include "compiler/compiler.h"
+#include "compiler/utf8_decoder.h"
+#include "core/log.h"
+#include "core/status.h"
+#include "core/thread_results.h"
+
+namespace rova {
+namespace {
+
+const char* Fail(const Status& status) {
+  CSharpResult().clear();
+  Log(LOG_ERROR, "%s", StatusToText(status).c_str());
+  return nullptr;
+}
+
+}  // namespace
+
+const char* GenerateCSharpCode(std::string_view path, std::string_view text) {
+  std::u16string units;
+  Status status;
+  if (!DecodeUtf8ToUtf16(path, text, &units, &status)) return Fail(status);
+  return RenderCSharpSource(path, units);
+}
+
+const char* RenderCSharpSource(std::string_view path, std::u16string_view text) {
+  CSharpResult().clear();
+  RovaCompiler compiler;
+  if (!compiler.Compile(path, text)) return Fail(compiler.status);
+  std::string& output = CSharpResult();
+  RenderTypeTable(path, compiler.GetTypeTable(), &output);
+  return output.c_str();
+}
+
+}  // namespace rova
