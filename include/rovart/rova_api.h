@@ -50,6 +50,9 @@ void RovaAPI_NativeCrash(void);                            /* faults on purpose 
 void RovaAPI_RetainObject(InstanceHandle handle);
 void RovaAPI_ReleaseObject(InstanceHandle handle); /* destroys at exactly 0 */
 uint32_t RovaAPI_GetObjectsCount(void);            /* live instances */
+/* One line "name : count\r\n" per meta name of the live instances, most
+ * numerous first; empty when none. */
+const char* RovaAPI_GetObjectsCountOverview(void);
 
 /* Schemas (call while no other call is in flight). */
 bool RovaAPI_Load(const char* path, const char* text); /* false: failure logged at level 3 */
@@ -75,6 +78,53 @@ void RovaAPI_SetFieldValue(InstanceHandle object, const char* field_name, RovaVa
 InstanceHandle RovaAPI_DeserializeObjectFromJson(const char* json, const char* type_name); /* 0: null or unparsable text */
 InstanceHandle RovaAPI_DeserializeObjectFromProtobuf(const uint8_t* bytes, int32_t length,
                                                      const char* type_name); /* 0: null bytes or negative length */
+
+/* Arrays. Elements are indexed from 0; an index outside the array reads as 0
+ * and writes nothing. SetItem and Resize each count one version step. */
+InstanceHandle RovaAPI_NewArray(uint32_t element_type, const char* element_name); /* empty, version 0 */
+int32_t RovaAPI_GetArrayCount(InstanceHandle array);
+RovaValueSlot RovaAPI_GetArrayItemValue(InstanceHandle array, int32_t index); /* texts stay owned */
+void RovaAPI_SetArrayItemValue(InstanceHandle array, int32_t index, RovaValueSlot value); /* null text: unchanged */
+void RovaAPI_ResizeArray(InstanceHandle array, int32_t count); /* negative: no effect; grown elements are zero */
+uint32_t RovaAPI_GetArrayValueMetaType(InstanceHandle array);
+const char* RovaAPI_GetArrayValueMetaName(InstanceHandle array); /* OBJECT and ENUM elements only, else null */
+InstanceHandle RovaAPI_DeserializeArrayFromJson(const char* json, uint32_t element_type,
+                                                const char* element_name); /* 0: null or unparsable text */
+InstanceHandle RovaAPI_DeserializeArrayFromProtobuf(const uint8_t* bytes, int32_t length,
+                                                    uint32_t element_type,
+                                                    const char* element_name); /* 0: null bytes or negative length */
+
+/* Maps. Keys and values are words of the map's key and value types; keys are
+ * iterated and serialised in key order. SetItem, RemoveKey and Clear each
+ * count one version step. */
+InstanceHandle RovaAPI_NewMap(uint32_t key_type, uint32_t value_type, const char* key_name,
+                              const char* value_name); /* empty, version 0 */
+uint32_t RovaAPI_GetMapCount(InstanceHandle map);
+bool RovaAPI_GetMapContainsKey(InstanceHandle map, RovaValueSlot key);
+RovaValueSlot RovaAPI_GetMapItemValue(InstanceHandle map, RovaValueSlot key); /* 0: absent key */
+void RovaAPI_SetMapItemValue(InstanceHandle map, RovaValueSlot key, RovaValueSlot value); /* objects of the value type only */
+bool RovaAPI_RemoveMapKey(InstanceHandle map, RovaValueSlot key); /* true: the key was present */
+void RovaAPI_ClearMap(InstanceHandle map);
+uint32_t RovaAPI_GetMapKeyMetaType(InstanceHandle map);
+const char* RovaAPI_GetMapKeyMetaName(InstanceHandle map);   /* ENUM keys only, else null */
+uint32_t RovaAPI_GetMapValueMetaType(InstanceHandle map);
+const char* RovaAPI_GetMapValueMetaName(InstanceHandle map); /* OBJECT and ENUM values only, else null */
+InstanceHandle RovaAPI_DeserializeMapFromJson(const char* json, uint32_t key_type, uint32_t value_type,
+                                              const char* key_name,
+                                              const char* value_name); /* 0: null or unparsable text */
+InstanceHandle RovaAPI_DeserializeMapFromProtobuf(const uint8_t* bytes, int32_t length,
+                                                  uint32_t key_type, uint32_t value_type,
+                                                  const char* key_name,
+                                                  const char* value_name); /* 0: null bytes or negative length */
+uint32_t RovaAPI_GetInstanceVersion(InstanceHandle handle); /* arrays and maps; 0 for other kinds */
+
+/* Map iterators walk their map's keys in key order and keep the map alive. A
+ * removed key moves an iterator standing on it to the next key. */
+InstanceHandle RovaAPI_GetMapIter(InstanceHandle map); /* at the first key; 0: not a map */
+bool RovaAPI_IsMapIterEnd(InstanceHandle iter);
+bool RovaAPI_MoveMapIterNext(InstanceHandle iter); /* true: past the last key after the step */
+RovaValueSlot RovaAPI_GetMapIterKey(InstanceHandle iter);   /* 0 at the end */
+RovaValueSlot RovaAPI_GetMapIterValue(InstanceHandle iter); /* 0 at the end */
 
 /* Serialisation of any instance: pretty JSON text and protobuf bytes, valid
  * until the same function runs again on the same thread. */

@@ -79,3 +79,55 @@ TEST_F(InstanceApiTest, ClearMakesEveryHandleUnknown) {
 
 }  // namespace
 }  // namespace rova
+
+namespace rova {
+namespace {
+
+class OverviewTest : public ::testing::Test {
+ protected:
+  void TearDown() override { RovaAPI_Clear(); }
+};
+
+TEST_F(OverviewTest, EmptyWhenNothingIsLive) {
+  const char* text = RovaAPI_GetObjectsCountOverview();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(OverviewTest, MostNumerousFirstEveryLineEndingInCrLf) {
+  testing::NewTestInstance("int[]");
+  testing::NewTestInstance("Shop.Item");
+  const InstanceHandle negative = testing::NewTestInstance("Shop.Item");
+  RovaAPI_ReleaseObject(negative);  // count -1: still registered, still counted
+  testing::NewTestInstance("Shop.Item");
+  EXPECT_STREQ(RovaAPI_GetObjectsCountOverview(), "Shop.Item : 3\r\nint[] : 1\r\n");
+}
+
+TEST_F(OverviewTest, EqualCountsBothGetALine) {
+  testing::NewTestInstance("a");
+  testing::NewTestInstance("b");
+  const std::string text = RovaAPI_GetObjectsCountOverview();
+  EXPECT_TRUE(text == "a : 1\r\nb : 1\r\n" || text == "b : 1\r\na : 1\r\n") << text;
+}
+
+TEST_F(OverviewTest, AbandonedInstancesAreNotCounted) {
+  testing::NewTestInstance("a");
+  RovaAPI_Clear();
+  EXPECT_STREQ(RovaAPI_GetObjectsCountOverview(), "");
+}
+
+TEST_F(OverviewTest, EachThreadHasItsOwnText) {
+  testing::NewTestInstance("a");
+  const char* mine = RovaAPI_GetObjectsCountOverview();
+  std::string theirs;
+  std::thread other([&] {
+    testing::NewTestInstance("b");
+    theirs = RovaAPI_GetObjectsCountOverview();
+  });
+  other.join();
+  EXPECT_STREQ(mine, "a : 1\r\n");
+  EXPECT_NE(theirs.find("b : 1\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rova
