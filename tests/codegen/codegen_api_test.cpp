@@ -76,6 +76,17 @@ TEST_F(CodegenApiTest, NullArgumentsHaveNoEffect) {
   EXPECT_EQ(Text(kept), before);
 }
 
+TEST_F(CodegenApiTest, LoadedAndLinkedSchemasPlayNoPart) {
+  const char* text = "struct a.User { Thing thing; Thing[] things; }";
+  const std::string before = Text(RovaAPI_GenerateCSharpCode("u.schema", text));
+  ASSERT_TRUE(RovaAPI_Load("thing.schema", "enum Thing { A, }"));
+  ASSERT_TRUE(RovaAPI_Link());
+  const std::string after = Text(RovaAPI_GenerateCSharpCode("u.schema", text));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(after.find("public enum Thing"), std::string::npos);
+  RovaAPI_Clear();
+}
+
 TEST_F(CodegenApiTest, ThreadsGeneratingAtOnceEachGetTheirOwnText) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 50;
