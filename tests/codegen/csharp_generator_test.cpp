@@ -1,10 +1,10 @@
 #include "codegen/csharp_generator.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "codegen/csharp_test_support.h"
 #include "core/log.h"
@@ -45,13 +45,6 @@ size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
-}
-
-std::string Property(const std::string& indent, const std::string& type, const std::string& name) {
-  return CrLfLines({indent + "public " + type + " " + name, indent + "{",
-                    indent + "    get { return GetField<" + type + ">(nameof(" + name + ")); }",
-                    indent + "    set { SetField<" + type + ">(nameof(" + name + "), value); }",
-                    indent + "}"});
 }
 
 TEST_F(CSharpGeneratorTest, ReturnsTheThreadsResultString) {
@@ -98,10 +91,10 @@ TEST_F(CSharpGeneratorTest, CompileFailureLogsOneErrorAndLeavesTheResultEmpty) {
 
 TEST_F(CSharpGeneratorTest, TextThatIsNotUtf8FailsLikeACompileError) {
   const char* const texts[] = {
-      "\xFF",                       // never a UTF-8 byte
-      "\x80 struct A { }",          // continuation byte where a character starts
-      "struct A { }\xC3",           // sequence cut off at the end
-      "# caf\xC3 comment\n",        // lead byte without its continuation, inside a comment
+      "\xFF",                         // never a UTF-8 byte
+      "\x80 struct A { }",            // continuation byte where a character starts
+      "struct A { }\xC3",             // sequence cut off at the end
+      "# caf\xC3 comment\n",          // lead byte without its continuation, inside a comment
       "# \xF4\x90\x80\x80 beyond\n",  // above U+10FFFF
   };
   for (const char* text : texts) {
@@ -136,16 +129,16 @@ TEST_F(CSharpGeneratorTest, FieldTypeTextsOfEveryForm) {
       "enum Color { RED, }\n");
   const std::string indent = "    ";
   for (const std::string& property : {
-           Property(indent, "RovaArray<INT_VALUE>", "ints"),
-           Property(indent, "RovaArray<a.Foo>", "foos"),
-           Property(indent, "RovaMap<STRING_VALUE, a.Foo>", "by_name"),
-           Property(indent, "RovaMap<Color, ERROR>", "odd"),
-           Property(indent, "ERROR", "fixed"),
-           Property(indent, "ERROR", "none"),
-           Property(indent, "ERROR", "skin"),
-           Property(indent, "ERROR", "spawn"),
-           Property(indent, "Color", "color"),
-           Property(indent, "STRING_VALUE", "label"),
+           CSharpProperty(indent, "RovaArray<INT_VALUE>", "ints"),
+           CSharpProperty(indent, "RovaArray<a.Foo>", "foos"),
+           CSharpProperty(indent, "RovaMap<STRING_VALUE, a.Foo>", "by_name"),
+           CSharpProperty(indent, "RovaMap<Color, ERROR>", "odd"),
+           CSharpProperty(indent, "ERROR", "fixed"),
+           CSharpProperty(indent, "ERROR", "none"),
+           CSharpProperty(indent, "ERROR", "skin"),
+           CSharpProperty(indent, "ERROR", "spawn"),
+           CSharpProperty(indent, "Color", "color"),
+           CSharpProperty(indent, "STRING_VALUE", "label"),
        }) {
     EXPECT_NE(output.find(property), std::string::npos) << property;
   }
@@ -166,20 +159,23 @@ TEST_F(CSharpGeneratorTest, ConfigTypesAndTheirContainersLiveUnderConfig) {
     std::vector<std::string> blocks;
   } cases[] = {
       {"config a.Settings { int level; }",
-       {ClassBlock("Config.a", "Settings", Property(indent, "INT_VALUE", "level")),
+       {ClassBlock("Config.a", "Settings", CSharpProperty(indent, "INT_VALUE", "level")),
         ClassBlock("Config.a", "SettingsArray",
-                   Property(indent, "RovaArray<Config.a.Settings>", "Values"))}},
+                   CSharpProperty(indent, "RovaArray<Config.a.Settings>", "Values"))}},
       {"config Item { [Key] int id; }",
-       {ClassBlock("Config", "Item", Property(indent, "INT_VALUE", "id")),
-        ClassBlock("Config", "ItemMap", Property(indent, "RovaMap<INT_VALUE, Config.Item>", "Values"))}},
+       {ClassBlock("Config", "Item", CSharpProperty(indent, "INT_VALUE", "id")),
+        ClassBlock("Config", "ItemMap",
+                   CSharpProperty(indent, "RovaMap<INT_VALUE, Config.Item>", "Values"))}},
       {"config Item { int n; [Key] string key; [Key] int id; }",
        {ClassBlock("Config", "ItemMap",
-                   Property(indent, "RovaMap<STRING_VALUE, Config.Item>", "Values"))}},
+                   CSharpProperty(indent, "RovaMap<STRING_VALUE, Config.Item>", "Values"))}},
       {"config K { [Key] Color c; }",
-       {ClassBlock("Config", "KMap", Property(indent, "RovaMap<Color, Config.K>", "Values"))}},
+       {ClassBlock("Config", "KMap",
+                   CSharpProperty(indent, "RovaMap<Color, Config.K>", "Values"))}},
       {"config Empty { }",
        {ClassBlock("Config", "Empty", ""),
-        ClassBlock("Config", "EmptyArray", Property(indent, "RovaArray<Config.Empty>", "Values"))}},
+        ClassBlock("Config", "EmptyArray",
+                   CSharpProperty(indent, "RovaArray<Config.Empty>", "Values"))}},
   };
   for (const auto& c : cases) {
     const std::string output = Generate(c.text);

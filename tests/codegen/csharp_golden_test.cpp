@@ -1,6 +1,8 @@
 // Compares the generated source of every tests/golden/*.schema with the .cs
 // beside it, byte for byte. With ROVA_REGENERATE_GOLDEN set, the .cs files
 // are written instead (tests/golden/regenerate.sh does that on purpose).
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -8,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "codegen/csharp_generator.h"
 #include "linker/builtin_meta_schema.h"
@@ -42,8 +42,7 @@ TEST(CSharpGoldenTest, EverySchemaGivesItsGoldenSource) {
   for (const fs::path& schema : schemas) {
     // The file name stands as the path, so the goldens do not depend on
     // where the tree is checked out.
-    const char* source =
-        GenerateCSharpCode(schema.filename().string(), ReadFile(schema));
+    const char* source = GenerateCSharpCode(schema.filename().string(), ReadFile(schema));
     ASSERT_NE(source, nullptr) << schema;
     fs::path golden = schema;
     golden.replace_extension(".cs");

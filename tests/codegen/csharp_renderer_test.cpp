@@ -1,12 +1,12 @@
 #include "codegen/csharp_renderer.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "codegen/csharp_test_support.h"
 
@@ -61,13 +61,6 @@ std::string Render(const TypeTable& table, const std::string& path = "t.schema")
 // Header and the empty line after it.
 std::string Prologue(const std::string& path = "t.schema") { return CSharpHeader(path) + "\r\n"; }
 
-std::string IntProperty(const std::string& indent, const std::string& name) {
-  return CrLfLines({indent + "public INT_VALUE " + name, indent + "{",
-                    indent + "    get { return GetField<INT_VALUE>(nameof(" + name + ")); }",
-                    indent + "    set { SetField<INT_VALUE>(nameof(" + name + "), value); }",
-                    indent + "}"});
-}
-
 TEST(RenderTypeTableTest, EmptyTableGivesTheHeaderAndOneEmptyLine) {
   const std::string output = Render(TypeTable());
   EXPECT_EQ(output, Prologue());
@@ -78,17 +71,17 @@ TEST(RenderTypeTableTest, EmptyTableGivesTheHeaderAndOneEmptyLine) {
 TEST(RenderTypeTableTest, TypeWithoutNamespaceStartsInColumnOne) {
   const std::string output = Render(Table({Struct("Foo", {Field("x", RovaFieldType::INT)})}));
   EXPECT_EQ(output, Prologue() + CrLfLines({"", "public partial class Foo : RovaObject", "{"}) +
-                        IntProperty("    ", "x") + CrLfLines({"}"}));
+                        CSharpProperty("    ", "INT_VALUE", "x") + CrLfLines({"}"}));
 }
 
 TEST(RenderTypeTableTest, SplitsAtTheLastDotIntoANamespaceBlock) {
   const std::string output = Render(
       Table({Struct("a.b.Foo", {Field("x", RovaFieldType::INT), Field("y", RovaFieldType::INT)})}));
   EXPECT_EQ(output, Prologue() +
-                        CrLfLines({"", "namespace a.b", "{", "    public partial class Foo : RovaObject",
-                                   "    {"}) +
-                        IntProperty("        ", "x") + IntProperty("        ", "y") +
-                        CrLfLines({"    }", "}"}));
+                        CrLfLines({"", "namespace a.b", "{",
+                                   "    public partial class Foo : RovaObject", "    {"}) +
+                        CSharpProperty("        ", "INT_VALUE", "x") +
+                        CSharpProperty("        ", "INT_VALUE", "y") + CrLfLines({"    }", "}"}));
 }
 
 TEST(RenderTypeTableTest, StructWithoutFieldsEnclosesOneEmptyLine) {
@@ -120,9 +113,8 @@ TEST(RenderTypeTableTest, FlagsAttributeFollowsTheEnumsIndent) {
       {Enum("n.F", members, RovaTag::FLAGS | RovaTag::BUILT_IN),
        CrLfLines({"", "namespace n", "{", "    [Flags]", "    public enum F : int", "    {",
                   "        A = 0,", "        B = 1,", "    }", "}"})},
-      {Enum("n.P", members),
-       CrLfLines({"", "namespace n", "{", "    public enum P : int", "    {", "        A = 0,",
-                  "        B = 1,", "    }", "}"})},
+      {Enum("n.P", members), CrLfLines({"", "namespace n", "{", "    public enum P : int", "    {",
+                                        "        A = 0,", "        B = 1,", "    }", "}"})},
       {Enum("None", {}, RovaTag::FLAGS),
        CrLfLines({"", "[Flags]", "public enum None : int", "{", "", "}"})},
   };
@@ -132,7 +124,8 @@ TEST(RenderTypeTableTest, FlagsAttributeFollowsTheEnumsIndent) {
 }
 
 TEST(RenderTypeTableTest, MembersAreSortedByUnsignedValue) {
-  const TypeMeta type = Enum("E", {{"C", INT32_MIN}, {"A", 5}, {"E", -1}, {"B", 0}, {"D", INT32_MAX}});
+  const TypeMeta type =
+      Enum("E", {{"C", INT32_MIN}, {"A", 5}, {"E", -1}, {"B", 0}, {"D", INT32_MAX}});
   EXPECT_EQ(Render(Table({type})),
             Prologue() + CrLfLines({"", "public enum E : int", "{", "    B = 0,", "    A = 5,",
                                     "    D = 2147483647,", "    C = 2147483648,",

@@ -19,7 +19,18 @@ inline std::string CSharpHeader(const std::string& path) {
                     "/// rova path: " + path, rule, "", "using System;", "using RovaRT;", "",
                     "using INT_VALUE = System.Int32;", "using LONG_VALUE = System.Int64;",
                     "using FLOAT_VALUE = System.Single;", "using DOUBLE_VALUE = System.Double;",
-                    "using BOOLEAN_VALUE = System.Boolean;", "using STRING_VALUE = System.String;"});
+                    "using BOOLEAN_VALUE = System.Boolean;",
+                    "using STRING_VALUE = System.String;"});
+}
+
+// One property at `indent` (IndentUnit times level + 1), as the generator
+// writes it.
+inline std::string CSharpProperty(const std::string& indent, const std::string& type,
+                                  const std::string& name) {
+  return CrLfLines({indent + "public " + type + " " + name, indent + "{",
+                    indent + "    get { return GetField<" + type + ">(nameof(" + name + ")); }",
+                    indent + "    set { SetField<" + type + ">(nameof(" + name + "), value); }",
+                    indent + "}"});
 }
 
 }  // namespace rova

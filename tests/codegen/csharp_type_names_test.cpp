@@ -1,9 +1,9 @@
 #include "codegen/csharp_type_names.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 namespace rova {
 namespace {
@@ -13,11 +13,11 @@ TEST(ValueTypeNameTest, NamesTheHeaderAliasesAndNothingElse) {
     uint32_t code;
     const char* expected;
   } cases[] = {
-      {0, "ERROR"},           {1, "INT_VALUE"},    {2, "LONG_VALUE"},   {3, "FLOAT_VALUE"},
-      {4, "DOUBLE_VALUE"},    {5, "BOOLEAN_VALUE"}, {6, "ERROR"},        {7, "STRING_VALUE"},
-      {8, "ERROR"},           {17, "ERROR"},       {18, "ERROR"},       {19, "ERROR"},
-      {20, "ERROR"},          {153, "ERROR"},      {256, "ERROR"},      {257, "ERROR"},
-      {4096, "ERROR"},        {0xFFFFFFFFu, "ERROR"},
+      {0, "ERROR"},        {1, "INT_VALUE"},       {2, "LONG_VALUE"}, {3, "FLOAT_VALUE"},
+      {4, "DOUBLE_VALUE"}, {5, "BOOLEAN_VALUE"},   {6, "ERROR"},      {7, "STRING_VALUE"},
+      {8, "ERROR"},        {17, "ERROR"},          {18, "ERROR"},     {19, "ERROR"},
+      {20, "ERROR"},       {153, "ERROR"},         {256, "ERROR"},    {257, "ERROR"},
+      {4096, "ERROR"},     {0xFFFFFFFFu, "ERROR"},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(ValueTypeName(static_cast<RovaFieldType>(c.code)), c.expected) << c.code;
@@ -26,7 +26,8 @@ TEST(ValueTypeNameTest, NamesTheHeaderAliasesAndNothingElse) {
 
 RovaFieldMeta Meta(RovaFieldType type, std::string extern_name = "",
                    RovaFieldType element = RovaFieldType::UNKNOWN, std::string element_name = "",
-                   RovaFieldType element2 = RovaFieldType::UNKNOWN, std::string element2_name = "") {
+                   RovaFieldType element2 = RovaFieldType::UNKNOWN,
+                   std::string element2_name = "") {
   RovaFieldMeta meta;
   meta.type = type;
   meta.extern_name = std::move(extern_name);

@@ -1,9 +1,9 @@
 #include "codegen/template_text.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace rova {
 namespace {
