@@ -16,6 +16,8 @@ class RovaCompiler {
   // Otherwise `status` holds the first failing stage's record, named `path`.
   bool Compile(std::string_view path, std::u16string_view text);
   const TypeTable& GetTypeTable() const { return type_table; }
+  // For a caller that keeps the table: it may move it out.
+  TypeTable& GetTypeTable() { return type_table; }
 
   Status status;
 

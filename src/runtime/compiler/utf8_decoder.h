@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,15 @@ namespace rova {
 // surrogate pair, which the lexer skips inside comments and refuses as an
 // undefined character outside them.
 //
-// Returns false and fills `status` (code 2, `path`, line and column of the
-// offending byte, counted as the lexer counts them) when the bytes are not
-// well-formed UTF-8 or the text would exceed 2^31 - 1 units; `units` is then
-// left empty.
+// Returns false, leaves `units` empty and fills `status` with code 2 when the
+// bytes are not well-formed UTF-8 (line and column of the character that
+// holds the bad byte, counted as the lexer counts them; the message names
+// the byte and its offset) or when the text would exceed 2^31 - 1 units.
 bool DecodeUtf8ToUtf16(std::string_view path, std::string_view utf8, std::u16string* units,
                        Status* status);
+
+// The same with a lower unit limit than the lexer's.
+bool DecodeUtf8ToUtf16(std::string_view path, std::string_view utf8, std::u16string* units,
+                       Status* status, size_t max_units);
 
 }  // namespace rova
