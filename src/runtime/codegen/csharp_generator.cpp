@@ -12,6 +12,7 @@
 namespace rova {
 namespace {
 
+// A failing call logs one line and leaves the result string empty.
 const char* Fail(const Status& status) {
   CSharpResult().clear();
   Log(LOG_ERROR, "%s", StatusToText(status).c_str());
@@ -28,10 +29,10 @@ const char* GenerateCSharpCode(std::string_view path, std::string_view text) {
 }
 
 const char* RenderCSharpSource(std::string_view path, std::u16string_view text) {
-  CSharpResult().clear();
+  std::string& output = CSharpResult();
+  output.clear();
   RovaCompiler compiler;
   if (!compiler.Compile(path, text)) return Fail(compiler.status);
-  std::string& output = CSharpResult();
   RenderTypeTable(path, compiler.GetTypeTable(), &output);
   return output.c_str();
 }
