@@ -363,6 +363,13 @@ bool ReadFieldDataFromJson(const JsonValue& value, RovaFieldType type, uint8_t* 
   return true;
 }
 
+bool AtEndOfInput(ProtoInput& stream) {
+  // Answers false only when no byte is left before the end or the limit.
+  const void* data = nullptr;
+  int size = 0;
+  return !stream.GetDirectBufferPointer(&data, &size);
+}
+
 namespace {
 thread_local uint32_t handed_over_field_tag = 0;
 }  // namespace

@@ -71,6 +71,9 @@ bool WriteFieldDataToJson(JsonWriter& writer, RovaFieldType type, const uint8_t*
 bool ReadValueFromJson(const JsonValue& value, RovaFieldType type, RovaValue& cell);
 bool ReadFieldDataFromJson(const JsonValue& value, RovaFieldType type, uint8_t* word);
 
+// True at the end of the input or of the current limit.
+bool AtEndOfInput(ProtoInput& stream);
+
 // How an object's reader hands the tag of an ARRAY or MAP field to the
 // child's ReadProtobuf, whose signature has no room for it: the object calls
 // HandOverFieldTag(tag) right before child->ReadProtobuf(stream), and the

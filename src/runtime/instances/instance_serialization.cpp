@@ -1,0 +1,95 @@
+#include "instances/instance_serialization.h"
+
+#include <climits>
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "core/log.h"
+#include "core/runtime.h"
+#include "core/thread_results.h"
+#include "instances/value_codec.h"
+
+namespace rova {
+namespace {
+
+// The default flags, parsed with an explicit stack instead of recursion, so
+// deeply nested text cannot overflow the thread's stack. The documents and
+// error codes are those of the recursive parse.
+constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag;
+
+constexpr size_t kJsonBufferCapacity = 256;
+constexpr unsigned kJsonIndentWidth = 2;
+
+}  // namespace
+
+bool ReadInstanceFromJsonText(const std::string& text, RovaInstance& instance) {
+  rapidjson::Document document;
+  document.Parse<kJsonParseFlags>(text.c_str());
+  if (document.HasParseError()) {
+    Log(LOG_ERROR, "rapidjson parse error: (%d:%d)%s\n", static_cast<int>(document.GetParseError()),
+        static_cast<int>(document.GetErrorOffset()),
+        rapidjson::GetParseError_En(document.GetParseError()));
+    return false;
+  }
+  instance.ReadJson(document);
+  return true;
+}
+
+bool ReadInstanceFromProtobufBytes(const uint8_t* bytes, int32_t length, RovaInstance& instance) {
+  google::protobuf::io::CodedInputStream stream(bytes, length);
+  stream.SetTotalBytesLimit(INT_MAX);
+  // The root reads with no tag handed over.
+  TakeFieldTag();
+  instance.ReadProtobuf(stream);
+  return true;
+}
+
+InstanceHandle ReadNewInstanceFromJson(InstanceHandle handle, const char* text) {
+  RovaRuntime& runtime = GetRuntime();
+  if (text != nullptr) {
+    RovaInstance* instance = runtime.FindInstance(handle);
+    if (instance == nullptr) return 0;
+    if (ReadInstanceFromJsonText(std::string(text), *instance)) return handle;
+  }
+  runtime.DestroyIfUnreferenced(handle);
+  return 0;
+}
+
+InstanceHandle ReadNewInstanceFromProtobuf(InstanceHandle handle, const uint8_t* bytes,
+                                           int32_t length) {
+  RovaRuntime& runtime = GetRuntime();
+  if (bytes != nullptr && length >= 0) {
+    RovaInstance* instance = runtime.FindInstance(handle);
+    if (instance == nullptr) return 0;
+    if (ReadInstanceFromProtobufBytes(bytes, length, *instance)) return handle;
+  }
+  runtime.DestroyIfUnreferenced(handle);
+  return 0;
+}
+
+const std::string& WriteInstanceToJsonText(const RovaInstance& instance) {
+  rapidjson::StringBuffer buffer(nullptr, kJsonBufferCapacity);
+  JsonWriter writer(buffer);
+  writer.SetIndent(' ', kJsonIndentWidth);
+  instance.WriteJson(writer);
+  std::string& result = JsonResult();
+  result.assign(buffer.GetString(), buffer.GetSize());
+  return result;
+}
+
+const std::string& WriteInstanceToProtobufBytes(const RovaInstance& instance) {
+  std::string& result = ProtobufResult();
+  result.clear();  // keeps its storage
+  {
+    google::protobuf::io::StringOutputStream output(&result);
+    google::protobuf::io::CodedOutputStream stream(&output);
+    instance.WriteProtobuf(stream, 0, true);
+    stream.Trim();
+  }
+  return result;
+}
+
+}  // namespace rova

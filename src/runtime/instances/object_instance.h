@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/instance.h"
+#include "core/type_model.h"
+#include "rovart/rova_api.h"
+
+namespace rova {
+
+// An object of a struct-like type: a data block laid out by Link, holding
+// every field's word at the field's offset (see field_word.h). OBJECT, ARRAY
+// and MAP fields hold one reference on their child.
+//
+// The object points into the type registry instead of copying its type; Link
+// and Clear, which rebuild the registry, abandon every handle in the same
+// step, so no reachable object outlives its type record.
+class RovaObjectInstance final : public RovaInstance {
+ public:
+  // Made only by RovaRuntime::NewObject, with the name of a struct-like type
+  // that the registry holds. Children are created depth first, each drawing
+  // its handle after this one.
+  RovaObjectInstance(InstanceHandle handle, std::string_view type_name);
+  ~RovaObjectInstance() override;
+
+  RovaInstanceType GetInstanceType() const override { return RovaInstanceType::INSTANCE_OBJECT; }
+  std::string GetMetaName() const override { return type_meta_->name; }
+  void WriteJson(JsonWriter& writer) const override;
+  void ReadJson(const JsonValue& value) override;
+  uint64_t ProtobufByteSize(uint32_t field_number, bool skip_defaults,
+                            bool body_only) const override;
+  void WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
+                     bool skip_defaults) const override;
+  uint32_t ReadProtobuf(ProtoInput& stream) override;
+
+  const TypeMeta& type_meta() const { return *type_meta_; }
+  // Null when the type has no field of that name (byte-for-byte match).
+  const RovaField* FindField(std::string_view name) const;
+  // 0 for an unknown name; INT and ENUM unmasked; a STRING's own text.
+  RovaValueSlot GetField(std::string_view name) const;
+  // Refused with a warning on a config type outside editor mode, and without
+  // one for an unknown name or a child handle of another type.
+  void SetField(std::string_view name, RovaValueSlot slot);
+
+ private:
+  uint8_t* Word(const RovaField& field) { return data_.get() + field.offset; }
+  const uint8_t* Word(const RovaField& field) const { return data_.get() + field.offset; }
+  InstanceHandle ChildOf(const RovaField& field) const;
+  // Replaces a child field's handle: the new one is retained before the old
+  // one is released, so storing the handle already held keeps it alive.
+  void StoreChild(const RovaField& field, InstanceHandle child);
+  uint64_t BodyByteSize() const;
+  void ReadChildFromProtobuf(ProtoInput& stream, const RovaField& field, uint32_t tag,
+                             uint32_t& pending_tag);
+
+  const TypeMeta* type_meta_;
+  const RovaMeta* rova_meta_;
+  std::unique_ptr<uint8_t[]> data_;
+};
+
+}  // namespace rova
