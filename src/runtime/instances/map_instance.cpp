@@ -1,0 +1,109 @@
+#include "instances/map_instance.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/runtime.h"
+#include "instances/object_cell.h"
+
+namespace rova {
+namespace {
+
+std::string ElementName(RovaFieldType type, const TypeMeta& meta) {
+  if (type == RovaFieldType::OBJECT || type == RovaFieldType::ENUM) return meta.name;
+  return GetFieldTypeName(type);
+}
+
+}  // namespace
+
+InstanceHandle RovaRuntime::NewMap(RovaFieldType key_type, RovaFieldType value_type,
+                                   std::string_view key_name, std::string_view value_name) {
+  const InstanceHandle handle = DrawHandle();
+  RegisterInstance(handle, new RovaMapInstance(handle, key_type, value_type, key_name, value_name));
+  return handle;
+}
+
+RovaMapInstance::RovaMapInstance(InstanceHandle handle, RovaFieldType key_type,
+                                 RovaFieldType value_type, std::string_view key_name,
+                                 std::string_view value_name)
+    : RovaInstance(handle),
+      key_type_(key_type),
+      value_type_(value_type),
+      key_meta_(&GetRuntime().GetTypeMeta(key_name)),
+      value_meta_(&GetRuntime().GetTypeMeta(value_name)),
+      entries_(8) {
+  entries_.max_load_factor(1.0f);
+}
+
+std::string RovaMapInstance::GetMetaName() const {
+  return "<" + ElementName(key_type_, *key_meta_) + ", " + ElementName(value_type_, *value_meta_) +
+         ">";
+}
+
+const RovaValue* RovaMapInstance::FindValue(const RovaValue& key) const {
+  const auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+bool RovaMapInstance::ContainsKey(RovaValueSlot key) const {
+  return FindValue(RovaValue::FromSlot(key, key_type_)) != nullptr;
+}
+
+RovaValueSlot RovaMapInstance::GetItem(RovaValueSlot key) const {
+  const RovaValue* value = FindValue(RovaValue::FromSlot(key, key_type_));
+  return value == nullptr ? 0 : value->ToSlot(value_type_);
+}
+
+void RovaMapInstance::Store(const RovaValue& key, const RovaValue& value) {
+  const auto it = entries_.find(key);
+  if (it != entries_.end()) {
+    it->second = value;
+  } else {
+    entries_.emplace(key, value);
+  }
+  // Under the key relations `keys_` finds a key exactly when `entries_` does.
+  if (keys_.find(key) == keys_.end()) keys_.insert(key);
+}
+
+void RovaMapInstance::SetItem(RovaValueSlot key, RovaValueSlot value) {
+  ++version_;
+  if (value_type_ == RovaFieldType::OBJECT && !IsObjectReferenceOf(value, *value_meta_)) return;
+  const RovaValue k = RovaValue::FromSlot(key, key_type_);
+  const RovaValue v = RovaValue::FromSlot(value, value_type_);
+  Store(k, v);
+}
+
+bool RovaMapInstance::RemoveKey(RovaValueSlot key) {
+  ++version_;
+  const RovaValue k = RovaValue::FromSlot(key, key_type_);
+  const auto position = keys_.find(k);
+  if (position != keys_.end()) {
+    const auto next = std::next(position);
+    for (MapKeyCursor* cursor : cursors_) {
+      if (cursor->position == position) cursor->position = next;
+    }
+    keys_.erase(position);
+  }
+  const auto it = entries_.find(k);
+  if (it == entries_.end()) return false;
+  entries_.erase(it);
+  return true;
+}
+
+void RovaMapInstance::Clear() {
+  ++version_;
+  entries_.clear();
+  keys_.clear();
+  for (MapKeyCursor* cursor : cursors_) cursor->position = keys_.end();
+}
+
+void RovaMapInstance::AttachCursor(MapKeyCursor* cursor) {
+  cursor->position = keys_.begin();
+  cursors_.push_back(cursor);
+}
+
+void RovaMapInstance::DetachCursor(MapKeyCursor* cursor) {
+  cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
+}
+
+}  // namespace rova

@@ -1,0 +1,198 @@
+// The JSON and protobuf forms of a map. Both writers walk `keys_` in order
+// and fetch each value from `entries_`; both readers merge into the map
+// without a version step.
+#include <cstring>
+#include <string>
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
+#include "instances/map_instance.h"
+#include "instances/object_cell.h"
+#include "instances/value_codec.h"
+#include "instances/wire_skip.h"
+
+namespace rova {
+namespace {
+
+using google::protobuf::io::CodedOutputStream;
+using google::protobuf::internal::WireFormatLite;
+
+constexpr uint32_t kKeyField = 1;
+constexpr uint32_t kValueField = 2;
+constexpr uint32_t kLengthDelimited = 2;
+
+uint32_t FieldNumberOf(uint32_t tag) { return tag >> 3; }
+uint32_t WireTypeOf(uint32_t tag) { return tag & 7; }
+uint32_t MakeTag(uint32_t field_number, uint32_t wire_type) { return (field_number << 3) | wire_type; }
+
+bool HasJsonValue(RovaFieldType type) {
+  return type == RovaFieldType::OBJECT ||
+         (IsScalarType(type) && !IsAssetType(type));
+}
+
+// A key that does not hold its type's alternative (a STRING key made from a
+// null pointer) is named as the type's zero value, the empty text.
+std::string MemberName(const RovaValue& key, RovaFieldType key_type) {
+  const bool stray = !key.Holds(key_type) && RovaValue::ZeroOf(key_type).Holds(key_type);
+  const std::string text = stray ? RovaValue::ZeroOf(key_type).ToText() : key.ToText();
+  return std::string(text.c_str());  // up to the first NUL
+}
+
+}  // namespace
+
+// --- JSON ---
+
+void RovaMapInstance::WriteEntryJson(JsonWriter& writer, const RovaValue& key,
+                                     const RovaValue& value) const {
+  const std::string name = MemberName(key, key_type_);
+  writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+  if (value_type_ == RovaFieldType::OBJECT) {
+    WriteObjectCellToJson(writer, value);
+  } else {
+    WriteValueToJson(writer, value_type_, value);
+  }
+}
+
+void RovaMapInstance::WriteJson(JsonWriter& writer) const {
+  writer.StartObject();
+  // Values without a JSON form leave their entries out, as an object leaves
+  // out such fields: a member name without a value is not JSON.
+  if (HasJsonValue(value_type_)) {
+    for (const RovaValue& key : keys_) {
+      if (const RovaValue* value = FindValue(key)) WriteEntryJson(writer, key, *value);
+    }
+  }
+  writer.EndObject();
+}
+
+void RovaMapInstance::ReadMemberJson(const JsonValue& name, const JsonValue& value) {
+  const auto key = RovaValue::FromText(std::string_view(name.GetString()), key_type_);
+  if (!key) return;
+  // A value of the wrong kind stays the type's zero value.
+  RovaValue cell = RovaValue::ZeroOf(value_type_);
+  if (value_type_ == RovaFieldType::OBJECT) {
+    ReadObjectCellFromJson(value, *value_meta_, cell);
+  } else if (IsScalarType(value_type_)) {
+    ReadValueFromJson(value, value_type_, cell);
+  }
+  Store(*key, cell);
+}
+
+void RovaMapInstance::ReadJson(const JsonValue& value) {
+  if (!value.IsObject()) return;
+  for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+    ReadMemberJson(member->name, member->value);
+  }
+}
+
+// --- Protobuf ---
+
+uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValue& value) const {
+  uint64_t size = ValueByteSize(kKeyField, key_type_, key, false);
+  if (value_type_ == RovaFieldType::OBJECT) {
+    size += ObjectCellByteSize(kValueField, value);
+  } else if (IsScalarType(value_type_)) {
+    size += ValueByteSize(kValueField, value_type_, value, false);
+  }
+  return size;
+}
+
+uint64_t RovaMapInstance::ProtobufByteSize(uint32_t field_number, bool, bool) const {
+  uint64_t size = 0;
+  for (const RovaValue& key : keys_) {
+    const RovaValue* value = FindValue(key);
+    if (value == nullptr) continue;
+    const uint64_t body = EntryBodyByteSize(key, *value);
+    size += KeyByteSize(field_number) + CodedOutputStream::VarintSize64(body) + body;
+  }
+  return size;
+}
+
+void RovaMapInstance::WriteEntry(ProtoOutput& stream, uint32_t field_number, const RovaValue& key,
+                                 const RovaValue& value) const {
+  stream.WriteTag(MakeTag(field_number, kLengthDelimited));
+  stream.WriteVarint64(EntryBodyByteSize(key, value));
+  WriteValueToProtobuf(stream, kKeyField, key_type_, key, false);
+  if (value_type_ == RovaFieldType::OBJECT) {
+    WriteObjectCellToProtobuf(stream, kValueField, value);
+  } else if (IsScalarType(value_type_)) {
+    WriteValueToProtobuf(stream, kValueField, value_type_, value, false);
+  }
+}
+
+void RovaMapInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
+                                    bool skip_defaults) const {
+  if (ProtobufByteSize(field_number, skip_defaults, false) == 0) return;
+  for (const RovaValue& key : keys_) {
+    if (const RovaValue* value = FindValue(key)) WriteEntry(stream, field_number, key, *value);
+  }
+}
+
+// One key and value pair inside an entry; false ends the entry's pairs, the
+// rest of the entry skipped.
+bool RovaMapInstance::ReadPair(ProtoInput& stream) {
+  uint32_t tag = stream.ReadTag();
+  if (tag != MakeTag(kKeyField, WireTypeOfFieldType(key_type_))) return false;
+  RovaValue key = RovaValue::ZeroOf(key_type_);
+  if (!ReadValueFromProtobuf(stream, key_type_, key)) return false;
+  tag = stream.ReadTag();
+  if (tag != MakeTag(kValueField, WireTypeOfFieldType(value_type_))) return false;
+  RovaValue value = RovaValue::ZeroOf(value_type_);
+  if (value_type_ == RovaFieldType::OBJECT) {
+    if (!ReadObjectCellFromProtobuf(stream, *value_meta_, value)) return false;
+  } else if (IsScalarType(value_type_)) {
+    // A value that fails to read is stored as the reader left it.
+    if (!ReadValueFromProtobuf(stream, value_type_, value)) {
+      Store(key, value);
+      return false;
+    }
+  } else {
+    SkipPayload(stream, tag);
+  }
+  Store(key, value);
+  return true;
+}
+
+void RovaMapInstance::ReadEntry(ProtoInput& stream, uint32_t tag) {
+  if (WireTypeOf(tag) != kLengthDelimited) {
+    SkipPayload(stream, tag);
+    return;
+  }
+  uint32_t length = 0;
+  if (!stream.ReadVarint32(&length)) {
+    WireFormatLite::SkipMessage(&stream);
+    return;
+  }
+  const auto limit = stream.PushLimit(static_cast<int>(length));
+  while (ReadPair(stream)) {
+  }
+  // Whatever the pairs left unread stays inside the entry.
+  stream.Skip(stream.BytesUntilLimit());
+  stream.PopLimit(limit);
+}
+
+// Nested, the object has read the first entry's tag and handed it over; by
+// itself the map reads every tag, the first one included. Each step consumes
+// at least a tag, so malformed input cannot make the loop spin.
+uint32_t RovaMapInstance::ReadProtobuf(ProtoInput& stream) {
+  uint32_t tag = TakeFieldTag();
+  if (AtEndOfInput(stream)) return 0;
+  if (tag == 0) {
+    tag = stream.ReadTag();
+    if (tag == 0) return 0;
+  }
+  const uint32_t field_number = FieldNumberOf(tag);
+  while (true) {
+    ReadEntry(stream, tag);
+    if (AtEndOfInput(stream)) return 0;
+    tag = stream.ReadTag();
+    if (tag == 0) {
+      WireFormatLite::SkipMessage(&stream);
+      return 0;
+    }
+    if (FieldNumberOf(tag) != field_number) return tag;
+  }
+}
+
+}  // namespace rova
