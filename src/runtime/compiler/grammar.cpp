@@ -11,20 +11,20 @@ namespace {
 using NT = NonTerminal;
 
 // One symbol of a grammar row, written as the grammar writes it.
-struct SymbolSpec {
+struct RuleSymbol {
   bool is_terminal;
   uint32_t value;
 };
 
-constexpr SymbolSpec T(TokenType type) { return {true, type}; }
-constexpr SymbolSpec N(NonTerminal id) { return {false, static_cast<uint32_t>(id)}; }
+constexpr RuleSymbol T(TokenType type) { return {true, type}; }
+constexpr RuleSymbol N(NonTerminal id) { return {false, static_cast<uint32_t>(id)}; }
 
 // One row of the grammar: the non-terminal, the lookaheads that select the
 // production and the production itself (empty for the empty production).
 struct GrammarRule {
   NonTerminal non_terminal;
   std::initializer_list<TokenType> lookaheads;
-  std::initializer_list<SymbolSpec> production;
+  std::initializer_list<RuleSymbol> production;
 };
 
 const GrammarRule kGrammar[] = {
@@ -55,7 +55,8 @@ const GrammarRule kGrammar[] = {
     {NT::ATTRIBUTE_PARAMS, {TOKEN_RIGHT_BRACKET}, {}},
     {NT::ATTRIBUTE_PARAM_VALUE, {TOKEN_IDENTIFIER}, {T(TOKEN_IDENTIFIER)}},
     {NT::ATTRIBUTE_PARAM_VALUE, {TOKEN_INTEGER}, {T(TOKEN_INTEGER)}},
-    {NT::ROVA_FIELD_LIST, {TOKEN_LEFT_BRACKET, TOKEN_FIELD_TYPE, TOKEN_IDENTIFIER, TOKEN_LEFT_ANGLE},
+    {NT::ROVA_FIELD_LIST,
+     {TOKEN_LEFT_BRACKET, TOKEN_FIELD_TYPE, TOKEN_IDENTIFIER, TOKEN_LEFT_ANGLE},
      {N(NT::ROVA_FIELD_DEFINE), N(NT::ROVA_FIELD_LIST)}},
     {NT::ROVA_FIELD_LIST, {TOKEN_RIGHT_BRACE}, {}},
     {NT::ROVA_FIELD_DEFINE,
@@ -114,13 +115,15 @@ ParseTable g_parse_table;
 std::atomic<bool> g_parse_table_ready{false};
 std::mutex g_grammar_mutex;
 
-Production MakeProduction(std::initializer_list<SymbolSpec> specs) {
+Production MakeProduction(std::initializer_list<RuleSymbol> symbols) {
   Production production;
-  production.reserve(specs.size());
-  for (const SymbolSpec& spec : specs) {
-    production.push_back(spec.is_terminal
-                             ? GrammarSymbol::MakeTerminal(static_cast<TokenType>(spec.value))
-                             : GrammarSymbol::MakeNonTerminal(static_cast<NonTerminal>(spec.value)));
+  production.reserve(symbols.size());
+  for (const RuleSymbol& entry : symbols) {
+    if (entry.is_terminal) {
+      production.push_back(GrammarSymbol::MakeTerminal(static_cast<TokenType>(entry.value)));
+    } else {
+      production.push_back(GrammarSymbol::MakeNonTerminal(static_cast<NonTerminal>(entry.value)));
+    }
   }
   return production;
 }

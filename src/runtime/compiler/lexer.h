@@ -69,7 +69,6 @@ class RovaLexicalAnalyzer {
  public:
   bool Tokenize(std::string_view path, std::u16string_view text);
   const std::vector<Token>& GetTokens() const { return tokens; }
-  std::vector<Token>& GetTokens() { return tokens; }
   const Status& GetStatus() const { return status; }
 
  private:

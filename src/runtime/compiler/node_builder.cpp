@@ -62,7 +62,8 @@ void TakeTerminal(ParseState* state, ProductionParts* parts) {
 void TakeChild(ParseState* state, NonTerminal child, ProductionParts* parts) {
   if (state->symbols.empty() || !state->symbols.back().IsNonTerminal(child)) return;
   if (state->debug) {
-    WriteTraceLine(std::string(kTracePrefix) + "cost node: " + SymbolToString(state->symbols.back()));
+    WriteTraceLine(std::string(kTracePrefix) + "cost node: " +
+                   SymbolToString(state->symbols.back()));
   }
   state->symbols.pop_back();
   parts->present_children |= 1u << static_cast<uint32_t>(child);

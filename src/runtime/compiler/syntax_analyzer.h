@@ -24,7 +24,6 @@ class RovaSyntaxAnalyzer {
   bool Parse(std::string_view path, const std::vector<Token>& tokens);
   const Status& GetStatus() const { return status; }
   const RovaSyntaxTree& GetResult() const { return root; }
-  RovaSyntaxTree& GetResult() { return root; }
 
   void ReportSyntaxError(const Token& token, const GrammarSymbol& expected);
 
