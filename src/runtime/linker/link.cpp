@@ -289,6 +289,7 @@ bool RovaRuntime::Link() {
     return false;
   }
   RedrawIntValueMask();
+  BuildMetaDataObject();
   return true;
 }
 
