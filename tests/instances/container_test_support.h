@@ -24,6 +24,21 @@ inline constexpr const char* kShopSchema =
     "  Shop.Item[] items;\n"
     "  <string, Shop.Item> stock;\n"
     "  Shop.Color[] colors;\n"
+    "}\n"
+    "struct Shop.Rich {\n"
+    "  long[] longs;\n"
+    "  float[] floats;\n"
+    "  double[] doubles;\n"
+    "  bool[] flags;\n"
+    "  string[] names;\n"
+    "  <long, double> by_long;\n"
+    "  <bool, float> by_bool;\n"
+    "  <string, long> by_name;\n"
+    "  <Shop.Color, bool> by_color;\n"
+    "  <int, Shop.Item> by_id;\n"
+    "  Shop.Basket basket;\n"
+    "  <float, string> by_float;\n"
+    "  <double, Shop.Color> by_double;\n"
     "}\n";
 
 // Starts every test from a freshly linked shop schema with nothing live.

@@ -17,8 +17,11 @@ namespace {
 
 // The default flags, parsed with an explicit stack instead of recursion, so
 // deeply nested text cannot overflow the thread's stack. The documents and
-// error codes are those of the recursive parse.
-constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag;
+// error codes are those of the recursive parse. Full precision: the fast
+// default conversion misreads some of the shortest forms the writer emits by
+// one unit in the last place, so a written double would not read back.
+constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
+                                     rapidjson::kParseFullPrecisionFlag;
 
 constexpr size_t kJsonBufferCapacity = 256;
 constexpr unsigned kJsonIndentWidth = 2;
