@@ -111,6 +111,102 @@ TEST_F(SerializationTest, JsonRoundTrip) {
   EXPECT_EQ(RovaAPI_SerializeToJson(copy), json);
 }
 
+// A Test.Pen with a value in every field: its children by their own forms.
+InstanceHandle NewFilledPen() {
+  const InstanceHandle pen = RovaAPI_NewObject("Test.Pen");
+  RovaAPI_SetFieldValue(pen, "number", 3);
+  RovaAPI_SetFieldValue(RovaAPI_GetFieldValue(pen, "keeper"), "id", 1);
+  const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");
+  RovaAPI_ResizeArray(sizes, 2);
+  RovaAPI_SetArrayItemValue(sizes, 0, 5);
+  const InstanceHandle animal = RovaAPI_NewObject("Test.Item");
+  RovaAPI_SetFieldValue(animal, "name", TextToSlot("cat"));
+  RovaAPI_SetMapItemValue(RovaAPI_GetFieldValue(pen, "animals"), TextToSlot("a"), animal);
+  RovaAPI_ResizeArray(RovaAPI_GetFieldValue(pen, "residents"), 1);
+  RovaAPI_SetFieldValue(pen, "kind", 2);
+  return pen;
+}
+
+constexpr const char* kFilledPenHex =
+    "08 03 "                    // number
+    "1A 02 08 01 "              // keeper { id = 1 }
+    "20 05 20 00 "              // sizes: one entry per element, 0 included
+    "2A 0A 0A 01 61 12 05 12 03 63 61 74 "  // animals: "a" -> { name = "cat" }
+    "32 00 "                    // residents: a null element
+    "38 02";                    // kind
+
+TEST_F(SerializationTest, ObjectsFrameTheirContainers) {
+  const InstanceHandle pen = NewFilledPen();
+  EXPECT_STREQ(RovaAPI_SerializeToJson(pen),
+               "{\n"
+               "  \"number\": 3,\n"
+               "  \"label\": null,\n"
+               "  \"keeper\": {\n"
+               "    \"id\": 1,\n"
+               "    \"name\": null\n"
+               "  },\n"
+               "  \"sizes\": [\n"
+               "    5,\n"
+               "    0\n"
+               "  ],\n"
+               "  \"animals\": {\n"
+               "    \"a\": {\n"
+               "      \"id\": 0,\n"
+               "      \"name\": \"cat\"\n"
+               "    }\n"
+               "  },\n"
+               "  \"residents\": [\n"
+               "    null\n"
+               "  ],\n"
+               "  \"kind\": 2\n"
+               "}");
+  EXPECT_EQ(ProtobufHex(pen), kFilledPenHex);
+  const RovaInstance* instance = GetRuntime().FindInstance(pen);
+  EXPECT_EQ(instance->ProtobufByteSize(0, true, false), FromHex(kFilledPenHex).size());
+}
+
+TEST_F(SerializationTest, ContainerFieldsRoundTrip) {
+  const InstanceHandle pen = NewFilledPen();
+  const std::string json = RovaAPI_SerializeToJson(pen);
+  const InstanceHandle from_json = RovaAPI_DeserializeObjectFromJson(json.c_str(), "Test.Pen");
+  EXPECT_EQ(RovaAPI_SerializeToJson(from_json), json);
+
+  const std::vector<uint8_t> bytes = FromHex(kFilledPenHex);
+  const InstanceHandle from_bytes =
+      RovaAPI_DeserializeObjectFromProtobuf(bytes.data(), static_cast<int32_t>(bytes.size()), "Test.Pen");
+  // The null element comes back as a default object: 32 00 is an empty one.
+  EXPECT_EQ(ProtobufHex(from_bytes), kFilledPenHex);
+  EXPECT_EQ(RovaAPI_GetFieldValue(from_bytes, "kind"), 2u);
+}
+
+TEST_F(SerializationTest, ProtobufAppendsToArraysAndMergesIntoMaps) {
+  const InstanceHandle pen = NewFilledPen();
+  RovaInstance& instance = *GetRuntime().FindInstance(pen);
+  // sizes 7, 8, then number, then sizes 9: the array hands the number's tag
+  // back to the object, which hands the last entry to the array again.
+  const std::vector<uint8_t> more = FromHex("20 07 20 08 08 04 20 09 2A 05 0A 01 62 12 00");
+  ASSERT_TRUE(ReadInstanceFromProtobufBytes(more.data(), static_cast<int32_t>(more.size()), instance));
+  const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");
+  ASSERT_EQ(RovaAPI_GetArrayCount(sizes), 5);
+  const RovaValueSlot expected[] = {5, 0, 7, 8, 9};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(RovaAPI_GetArrayItemValue(sizes, i), expected[i]) << i;
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "number"), 4u);
+  EXPECT_EQ(RovaAPI_GetMapCount(RovaAPI_GetFieldValue(pen, "animals")), 2u);
+}
+
+TEST_F(SerializationTest, JsonReplacesContainerChildren) {
+  const InstanceHandle pen = NewFilledPen();
+  const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");
+  RovaInstance& instance = *GetRuntime().FindInstance(pen);
+  ASSERT_TRUE(ReadInstanceFromJsonText("{\"sizes\": [4], \"animals\": null}", instance));
+  EXPECT_FALSE(IsLive(sizes));
+  const InstanceHandle new_sizes = RovaAPI_GetFieldValue(pen, "sizes");
+  ASSERT_EQ(RovaAPI_GetArrayCount(new_sizes), 1);
+  EXPECT_EQ(RovaAPI_GetArrayItemValue(new_sizes, 0), 4u);
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "animals"), 0u);
+  EXPECT_NE(RovaAPI_SerializeToJson(pen), nullptr);
+}
+
 TEST_F(SerializationTest, JsonIsReadByKind) {
   const struct {
     const char* json;
@@ -146,12 +242,12 @@ TEST_F(SerializationTest, JsonReplacesChildren) {
   const InstanceHandle holder = RovaAPI_NewObject("Test.Holder");
   RovaInstance& instance = *GetRuntime().FindInstance(holder);
   const InstanceHandle first = RovaAPI_GetFieldValue(holder, "item");
-  const uint32_t count = RovaAPI_GetObjectsCount();
+  const uint32_t count = LiveCount();
 
   ASSERT_TRUE(ReadInstanceFromJsonText("{\"item\": null}", instance));
   EXPECT_EQ(RovaAPI_GetFieldValue(holder, "item"), 0u);
   EXPECT_EQ(GetRuntime().FindInstance(first), nullptr);
-  EXPECT_EQ(RovaAPI_GetObjectsCount(), count - 1);
+  EXPECT_EQ(LiveCount(), count - 1);
 
   // Any other value makes a new default child, which reads the member.
   ASSERT_TRUE(ReadInstanceFromJsonText("{\"item\": 5}", instance));
@@ -163,7 +259,7 @@ TEST_F(SerializationTest, JsonReplacesChildren) {
   EXPECT_NE(third, second);
   EXPECT_EQ(GetRuntime().FindInstance(second), nullptr);
   EXPECT_EQ(RovaAPI_GetFieldValue(third, "id"), 4u);
-  EXPECT_EQ(RovaAPI_GetObjectsCount(), count);
+  EXPECT_EQ(LiveCount(), count);
 }
 
 TEST_F(SerializationTest, JsonReadersFillConfigObjectsInAnyMode) {

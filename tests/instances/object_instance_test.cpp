@@ -16,21 +16,14 @@ namespace {
 using testing::CapturedLog;
 using testing::InstanceTest;
 
-class ObjectInstanceTest : public InstanceTest {
- protected:
-  int32_t RefCount(InstanceHandle handle) {
-    const RovaInstance* instance = GetRuntime().FindInstance(handle);
-    return instance == nullptr ? -1000 : instance->GetRefCount();
-  }
-};
+class ObjectInstanceTest : public InstanceTest {};
 
 TEST_F(ObjectInstanceTest, NewObjectDrawsTheParentHandleFirst) {
-  const uint32_t count_before = RovaAPI_GetObjectsCount();
   const InstanceHandle holder = RovaAPI_NewObject("Test.Holder");
   ASSERT_NE(holder, 0u);
   const InstanceHandle item = RovaAPI_GetFieldValue(holder, "item");
   EXPECT_EQ(item, holder + 1);
-  EXPECT_EQ(RovaAPI_GetObjectsCount(), count_before + 2);
+  EXPECT_EQ(LiveCount(), 2u);
   EXPECT_EQ(RefCount(holder), 0);
   EXPECT_EQ(RefCount(item), 1);
   EXPECT_EQ(RovaAPI_GetRovaInstanceType(holder), 1u);
@@ -46,10 +39,9 @@ TEST_F(ObjectInstanceTest, RefusedNamesDrawNoHandle) {
 }
 
 TEST_F(ObjectInstanceTest, NamesAreAlsoLookedUpInTheBuiltInNamespace) {
-  testing::AddStructType("RovaRT.Meta", RovaType::STRUCT, {{"x", RovaFieldType::INT}});
-  const InstanceHandle object = RovaAPI_NewObject("Meta");
+  const InstanceHandle object = RovaAPI_NewObject("RovaFieldMeta");
   ASSERT_NE(object, 0u);
-  EXPECT_STREQ(RovaAPI_GetInstanceMetaName(object), "RovaRT.Meta");
+  EXPECT_STREQ(RovaAPI_GetInstanceMetaName(object), "RovaRT.RovaFieldMeta");
 }
 
 TEST_F(ObjectInstanceTest, DefaultsOfANewObject) {
@@ -69,7 +61,7 @@ TEST_F(ObjectInstanceTest, ReleasingTheLastReferenceDestroysTheTree) {
   RovaAPI_ReleaseObject(holder);
   EXPECT_EQ(GetRuntime().FindInstance(holder), nullptr);
   EXPECT_EQ(GetRuntime().FindInstance(item), nullptr);
-  EXPECT_EQ(RovaAPI_GetObjectsCount(), 0u);
+  EXPECT_EQ(LiveCount(), 0u);
 }
 
 TEST_F(ObjectInstanceTest, FieldWordsInAndOut) {
@@ -176,16 +168,97 @@ TEST_F(ObjectInstanceTest, ChildrenOfAnotherTypeAreRefused) {
   EXPECT_EQ(RefCount(holder), 0);
 }
 
-TEST_F(ObjectInstanceTest, ARefusedCycleLeavesSerialisationFinite) {
-  // Test.Item holds no reference, so a cycle would need Holder.item to lead
-  // back to the holder: refused, and the writers end.
-  const InstanceHandle holder = RovaAPI_NewObject("Test.Holder");
-  RovaAPI_SetFieldValue(holder, "item", holder);
-  EXPECT_NE(RovaAPI_GetFieldValue(holder, "item"), holder);
-  EXPECT_NE(RovaAPI_SerializeToJson(holder), nullptr);
-  const RovaBuffer bytes = RovaAPI_SerializeToProtobuf(holder);
-  EXPECT_NE(bytes.data, nullptr);
-  EXPECT_EQ(bytes.length, 0);
+TEST_F(ObjectInstanceTest, ContainerFieldsGetTheirChildrenInFieldOrder) {
+  const InstanceHandle pen = RovaAPI_NewObject("Test.Pen");
+  const InstanceHandle keeper = RovaAPI_GetFieldValue(pen, "keeper");
+  const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");
+  const InstanceHandle animals = RovaAPI_GetFieldValue(pen, "animals");
+  const InstanceHandle residents = RovaAPI_GetFieldValue(pen, "residents");
+  EXPECT_EQ(keeper, pen + 1);
+  EXPECT_EQ(sizes, pen + 2);
+  EXPECT_EQ(animals, pen + 3);
+  EXPECT_EQ(residents, pen + 4);
+  EXPECT_EQ(LiveCount(), 5u);
+  for (InstanceHandle child : {keeper, sizes, animals, residents}) EXPECT_EQ(RefCount(child), 1);
+  EXPECT_STREQ(RovaAPI_GetInstanceMetaName(sizes), "int[]");
+  EXPECT_STREQ(RovaAPI_GetInstanceMetaName(animals), "<string, Test.Item>");
+  EXPECT_STREQ(RovaAPI_GetInstanceMetaName(residents), "Test.Item[]");
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "number"), 0u);
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "label"), 0u);
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "kind"), 0u);
+
+  RovaAPI_RetainObject(pen);
+  RovaAPI_ReleaseObject(pen);
+  EXPECT_EQ(LiveCount(), 0u);
+}
+
+TEST_F(ObjectInstanceTest, ContainerFieldsTakeOnlyContainersOfTheDeclaredTypes) {
+  const InstanceHandle pen = RovaAPI_NewObject("Test.Pen");
+  const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");
+  const InstanceHandle animals = RovaAPI_GetFieldValue(pen, "animals");
+  const InstanceHandle residents = RovaAPI_GetFieldValue(pen, "residents");
+  const uint32_t string_type = 7, int_type = 1, object_type = 4096;
+  const struct {
+    const char* field;
+    InstanceHandle refused;
+  } refused[] = {
+      {"sizes", RovaAPI_NewArray(string_type, "")},
+      {"sizes", animals},
+      {"sizes", pen},
+      {"residents", RovaAPI_NewArray(object_type, "Test.Holder")},
+      {"residents", RovaAPI_NewArray(object_type, "Missing")},
+      {"animals", RovaAPI_NewMap(int_type, object_type, "", "Test.Item")},
+      {"animals", RovaAPI_NewMap(string_type, object_type, "", "Test.Pen")},
+      {"animals", sizes},
+      {"keeper", residents},
+  };
+  for (const auto& c : refused) {
+    const InstanceHandle before = RovaAPI_GetFieldValue(pen, c.field);
+    RovaAPI_SetFieldValue(pen, c.field, c.refused);
+    EXPECT_EQ(RovaAPI_GetFieldValue(pen, c.field), before) << c.field << " " << c.refused;
+  }
+
+  // Containers of the declared types are taken, whatever names the scalar
+  // element types were made with.
+  const InstanceHandle other_sizes = RovaAPI_NewArray(int_type, "ignored");
+  const InstanceHandle other_animals = RovaAPI_NewMap(string_type, object_type, "", "Test.Item");
+  const InstanceHandle other_residents = RovaAPI_NewArray(object_type, "Test.Item");
+  RovaAPI_SetFieldValue(pen, "sizes", other_sizes);
+  RovaAPI_SetFieldValue(pen, "animals", other_animals);
+  RovaAPI_SetFieldValue(pen, "residents", other_residents);
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "sizes"), other_sizes);
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "animals"), other_animals);
+  EXPECT_EQ(RovaAPI_GetFieldValue(pen, "residents"), other_residents);
+  EXPECT_FALSE(IsLive(sizes));
+  EXPECT_FALSE(IsLive(animals));
+  EXPECT_FALSE(IsLive(residents));
+}
+
+TEST_F(ObjectInstanceTest, CyclesAreRefusedAndSerialisationEnds) {
+  // Each attempt would make the pen reachable from itself.
+  const InstanceHandle pen = RovaAPI_NewObject("Test.Pen");
+  const uint32_t object_type = 4096, string_type = 7;
+  const InstanceHandle pens = RovaAPI_NewArray(object_type, "Test.Pen");
+  RovaAPI_ResizeArray(pens, 1);
+  RovaAPI_SetArrayItemValue(pens, 0, pen);
+  const InstanceHandle pens_by_name = RovaAPI_NewMap(string_type, object_type, "", "Test.Pen");
+  RovaAPI_SetMapItemValue(pens_by_name, TextToSlot("self"), pen);
+  RovaAPI_RetainObject(pens);
+  RovaAPI_RetainObject(pens_by_name);
+  RovaAPI_SetFieldValue(pen, "keeper", pen);
+  RovaAPI_SetFieldValue(pen, "residents", pens);
+  RovaAPI_SetFieldValue(pen, "animals", pens_by_name);
+  EXPECT_NE(RovaAPI_GetFieldValue(pen, "keeper"), pen);
+  EXPECT_NE(RovaAPI_GetFieldValue(pen, "residents"), pens);
+  EXPECT_NE(RovaAPI_GetFieldValue(pen, "animals"), pens_by_name);
+
+  ASSERT_NE(RovaAPI_SerializeToJson(pens), nullptr);
+  EXPECT_NE(RovaAPI_SerializeToProtobuf(pens_by_name).data, nullptr);
+  EXPECT_NE(RovaAPI_SerializeToProtobuf(pen).data, nullptr);
+  // Releasing the host's references frees the whole tree.
+  RovaAPI_ReleaseObject(pens);
+  RovaAPI_ReleaseObject(pens_by_name);
+  EXPECT_EQ(LiveCount(), 0u);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ using testing::InstanceTest;
 // and theirs by RovaRT, to the same values; both write the same bytes.
 class ProtobufPeerTest : public InstanceTest {};
 
-std::string SerializeSample(InstanceHandle sample) {
-  const RovaBuffer buffer = RovaAPI_SerializeToProtobuf(sample);
+std::string SerializeToBytes(InstanceHandle object) {
+  const RovaBuffer buffer = RovaAPI_SerializeToProtobuf(object);
   return std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.length));
 }
 
@@ -87,7 +87,7 @@ std::string TextOf(RovaValueSlot slot) {
 TEST_F(ProtobufPeerTest, PeerReadsWhatRovaWrites) {
   for (const SampleValues& v : kSamples) {
     peer::Sample read;
-    ASSERT_TRUE(read.ParseFromString(SerializeSample(NewSample(v)))) << v.i;
+    ASSERT_TRUE(read.ParseFromString(SerializeToBytes(NewSample(v)))) << v.i;
     EXPECT_EQ(read.i(), v.i);
     EXPECT_EQ(read.l(), v.l);
     EXPECT_EQ(read.f(), v.f);
@@ -127,8 +127,54 @@ TEST_F(ProtobufPeerTest, BothWriteTheSameBytes) {
     if (v.item_id == 0 && (v.item_name == nullptr || *v.item_name == '\0')) {
       expected.clear_item();
     }
-    EXPECT_EQ(SerializeSample(NewSample(v)), expected.SerializeAsString()) << v.i;
+    EXPECT_EQ(SerializeToBytes(NewSample(v)), expected.SerializeAsString()) << v.i;
   }
+}
+
+
+TEST_F(ProtobufPeerTest, ContainerFieldsAreRepeatedEntriesAndMapEntries) {
+  const InstanceHandle pen = RovaAPI_NewObject("Test.Pen");
+  RovaAPI_SetFieldValue(pen, "label", TextToSlot("north"));
+  const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");
+  RovaAPI_ResizeArray(sizes, 3);
+  RovaAPI_SetArrayItemValue(sizes, 0, PackInt32Slot(-4));
+  RovaAPI_SetArrayItemValue(sizes, 2, 9);
+  const InstanceHandle animal = RovaAPI_NewObject("Test.Item");
+  RovaAPI_SetFieldValue(animal, "id", 6);
+  RovaAPI_SetMapItemValue(RovaAPI_GetFieldValue(pen, "animals"), TextToSlot("cat"), animal);
+  const InstanceHandle residents = RovaAPI_GetFieldValue(pen, "residents");
+  RovaAPI_ResizeArray(residents, 2);
+  const InstanceHandle resident = RovaAPI_NewObject("Test.Item");
+  RovaAPI_SetFieldValue(resident, "name", TextToSlot("rex"));
+  RovaAPI_SetArrayItemValue(residents, 1, resident);
+
+  const std::string bytes = SerializeToBytes(pen);
+  peer::Pen read;
+  ASSERT_TRUE(read.ParseFromString(bytes));
+  EXPECT_EQ(read.label(), "north");
+  ASSERT_EQ(read.sizes_size(), 3);
+  EXPECT_EQ(read.sizes(0), -4);
+  EXPECT_EQ(read.sizes(1), 0);
+  EXPECT_EQ(read.sizes(2), 9);
+  ASSERT_EQ(read.animals().count("cat"), 1u);
+  EXPECT_EQ(read.animals().at("cat").id(), 6);
+  ASSERT_EQ(read.residents_size(), 2);
+  EXPECT_EQ(read.residents(0).name(), "");  // a null element is an empty entry
+  EXPECT_EQ(read.residents(1).name(), "rex");
+  // With one map entry the peer writes the very same bytes.
+  EXPECT_EQ(read.SerializeAsString(), bytes);
+
+  // And RovaRT reads the peer's bytes back into the same tree.
+  const std::string peer_bytes = read.SerializeAsString();
+  const InstanceHandle copy = RovaAPI_DeserializeObjectFromProtobuf(
+      reinterpret_cast<const uint8_t*>(peer_bytes.data()), static_cast<int32_t>(peer_bytes.size()),
+      "Test.Pen");
+  ASSERT_NE(copy, 0u);
+  EXPECT_EQ(SerializeToBytes(copy), peer_bytes);
+  EXPECT_EQ(RovaAPI_GetArrayCount(RovaAPI_GetFieldValue(copy, "sizes")), 3);
+  const InstanceHandle copied_residents = RovaAPI_GetFieldValue(copy, "residents");
+  EXPECT_EQ(TextOf(RovaAPI_GetFieldValue(RovaAPI_GetArrayItemValue(copied_residents, 1), "name")),
+            "rex");
 }
 
 }  // namespace

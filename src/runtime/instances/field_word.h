@@ -31,24 +31,6 @@ void StoreWord(uint8_t* word, T value) {
   std::memcpy(word, &value, sizeof(T));
 }
 
-// Bytes a field of `type` reads and writes in the data block; 0 for the types
-// whose bytes are never touched.
-inline uint64_t StoredWordWidth(RovaFieldType type) {
-  switch (type) {
-    case RovaFieldType::INT:
-    case RovaFieldType::ENUM:
-    case RovaFieldType::FLOAT:
-    case RovaFieldType::BOOL: return 4;
-    case RovaFieldType::LONG:
-    case RovaFieldType::DOUBLE:
-    case RovaFieldType::STRING:
-    case RovaFieldType::OBJECT:
-    case RovaFieldType::ARRAY:
-    case RovaFieldType::MAP: return 8;
-    default: return 0;
-  }
-}
-
 inline bool IsChildType(RovaFieldType type) {
   return type == RovaFieldType::OBJECT || type == RovaFieldType::ARRAY ||
          type == RovaFieldType::MAP;

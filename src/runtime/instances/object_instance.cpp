@@ -1,7 +1,6 @@
 #include "instances/object_instance.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
@@ -18,17 +17,6 @@ namespace {
 
 using google::protobuf::io::CodedOutputStream;
 using google::protobuf::internal::WireFormatLite;
-
-// The layout's size, or more when a field's word would reach past it (a
-// layout whose 32-bit sums wrapped), so no word is ever out of the block.
-uint64_t DataBlockSize(const RovaMeta& meta) {
-  uint64_t size = meta.size;
-  for (const RovaField& field : meta.fields) {
-    const uint64_t width = StoredWordWidth(field.meta.type);
-    if (width != 0) size = std::max(size, field.offset + width);
-  }
-  return size;
-}
 
 // The wire type an entry of the field must carry; false for types without a
 // protobuf form.
@@ -63,7 +51,9 @@ RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, std::string_view t
     : RovaInstance(handle),
       type_meta_(&GetRuntime().GetTypeMeta(type_name)),
       rova_meta_(type_meta_->rova_meta()),
-      data_(new uint8_t[DataBlockSize(*rova_meta_)]()) {
+      // Zeroed pages come lazily from calloc: a type with a large fixed
+      // array costs no more than the fields that are really used.
+      data_(static_cast<uint8_t*>(std::calloc(rova_meta_->size, 1))) {
   for (const RovaField& field : rova_meta_->fields) {
     const RovaFieldType type = field.meta.type;
     if (type == RovaFieldType::INT || type == RovaFieldType::ENUM) {
@@ -297,9 +287,8 @@ uint32_t RovaObjectInstance::ReadProtobuf(ProtoInput& stream) {
       continue;
     }
     const RovaField& field = fields[number - 1];
-    uint8_t* word = Word(field);
     if (IsScalarType(field.meta.type)) {
-      ReadFieldDataFromProtobuf(stream, field.meta.type, word);
+      ReadFieldDataFromProtobuf(stream, field.meta.type, Word(field));
     } else {
       ReadChildFromProtobuf(stream, field, tag, pending_tag);
     }

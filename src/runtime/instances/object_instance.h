@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,9 +57,13 @@ class RovaObjectInstance final : public RovaInstance {
   void ReadChildFromProtobuf(ProtoInput& stream, const RovaField& field, uint32_t tag,
                              uint32_t& pending_tag);
 
+  struct FreeData {
+    void operator()(uint8_t* data) const { std::free(data); }
+  };
+
   const TypeMeta* type_meta_;
   const RovaMeta* rova_meta_;
-  std::unique_ptr<uint8_t[]> data_;
+  std::unique_ptr<uint8_t, FreeData> data_;
 };
 
 }  // namespace rova

@@ -130,7 +130,8 @@ void WriteScalarToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaField
     case RovaFieldType::BOOL: WireFormatLite::WriteBoolNoTag(s.int32 != 0, &stream); break;
     case RovaFieldType::STRING:
       stream.WriteVarint64(s.text.size());
-      stream.WriteRaw(s.text.data(), static_cast<int>(s.text.size()));
+      // An empty view may have no data pointer at all.
+      if (!s.text.empty()) stream.WriteRaw(s.text.data(), static_cast<int>(s.text.size()));
       break;
     default: break;
   }
