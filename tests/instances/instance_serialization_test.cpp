@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -262,11 +263,15 @@ TEST_F(SerializationTest, JsonReplacesChildren) {
   EXPECT_EQ(LiveCount(), count);
 }
 
-TEST_F(SerializationTest, JsonReadersFillConfigObjectsInAnyMode) {
+TEST_F(SerializationTest, ReadersFillConfigObjectsOutsideEditorMode) {
   const InstanceHandle settings =
       RovaAPI_DeserializeObjectFromJson("{\"level\": 3, \"title\": \"t\"}", "Config.Settings");
   EXPECT_EQ(RovaAPI_GetFieldValue(settings, "level"), 3u);
   EXPECT_STREQ(SlotToText(RovaAPI_GetFieldValue(settings, "title")), "t");
+  const uint8_t bytes[] = {0x08, 0x05};
+  const InstanceHandle from_bytes =
+      RovaAPI_DeserializeObjectFromProtobuf(bytes, sizeof(bytes), "Config.Settings");
+  EXPECT_EQ(RovaAPI_GetFieldValue(from_bytes, "level"), 5u);
   EXPECT_TRUE(CapturedLog().empty());
 }
 
@@ -311,6 +316,25 @@ TEST_F(SerializationTest, DeeplyNestedJsonDoesNotExhaustTheStack) {
   const InstanceHandle holder = RovaAPI_DeserializeObjectFromJson(deep.c_str(), "Test.Holder");
   ASSERT_NE(holder, 0u);
   EXPECT_NE(RovaAPI_GetFieldValue(holder, "item"), 0u);
+}
+
+TEST_F(SerializationTest, EachThreadHasItsOwnResults) {
+  const InstanceHandle sample = NewFilledSample();
+  const InstanceHandle holder = RovaAPI_NewObject("Test.Holder");
+  const char* json = RovaAPI_SerializeToJson(sample);
+  const RovaBuffer bytes = RovaAPI_SerializeToProtobuf(sample);
+  const std::string json_copy = json;
+  const std::string bytes_copy(reinterpret_cast<const char*>(bytes.data),
+                               static_cast<size_t>(bytes.length));
+  std::thread other([holder] {
+    RovaAPI_SerializeToJson(holder);
+    RovaAPI_SerializeToProtobuf(holder);
+  });
+  other.join();
+  EXPECT_EQ(json, json_copy);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data),
+                        static_cast<size_t>(bytes.length)),
+            bytes_copy);
 }
 
 TEST_F(SerializationTest, UnknownHandlesSerialiseToNothing) {
