@@ -95,6 +95,9 @@ TEST_F(ObjectInstanceTest, StringFieldsOwnACopy) {
   RovaAPI_SetFieldValue(sample, "s", TextToSlot(text));
   std::strcpy(text, "xxxxx");
   EXPECT_STREQ(SlotToText(RovaAPI_GetFieldValue(sample, "s")), "hello");
+  // The field's own text handed back in: copied before the old one is freed.
+  RovaAPI_SetFieldValue(sample, "s", RovaAPI_GetFieldValue(sample, "s"));
+  EXPECT_STREQ(SlotToText(RovaAPI_GetFieldValue(sample, "s")), "hello");
   RovaAPI_SetFieldValue(sample, "s", 0);
   EXPECT_EQ(RovaAPI_GetFieldValue(sample, "s"), 0u);
 }
