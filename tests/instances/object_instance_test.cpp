@@ -112,7 +112,15 @@ TEST_F(ObjectInstanceTest, FieldTypesAndPresence) {
   EXPECT_FALSE(RovaAPI_HasField(sample, "Mesh"));
   EXPECT_FALSE(RovaAPI_HasField(sample, nullptr));
   EXPECT_EQ(RovaAPI_GetFieldValue(sample, nullptr), 0u);
-  // Unknown handles answer as the table says and change nothing.
+  // Unknown handles and handles of other kinds answer as the table says and
+  // change nothing.
+  const InstanceHandle array = RovaAPI_NewArray(1, "");
+  EXPECT_EQ(RovaAPI_GetFieldType(array, "i"), 0u);
+  EXPECT_FALSE(RovaAPI_HasField(array, "i"));
+  EXPECT_EQ(RovaAPI_GetFieldValue(array, "i"), 0u);
+  RovaAPI_SetFieldValue(array, "i", 1);
+  EXPECT_EQ(RovaAPI_GetArrayCount(array), 0);
+  EXPECT_EQ(RovaAPI_GetInstanceVersion(array), 0u);
   EXPECT_EQ(RovaAPI_GetFieldType(0, "i"), 0u);
   EXPECT_FALSE(RovaAPI_HasField(sample + 1000, "i"));
   EXPECT_EQ(RovaAPI_GetFieldValue(0, "i"), 0u);
