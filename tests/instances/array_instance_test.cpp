@@ -11,8 +11,8 @@
 namespace rova::testing {
 namespace {
 
-constexpr uint32_t kInt = 1, kLong = 2, kFloat = 3, kDouble = 4, kBool = 5, kEnum = 6,
-                   kString = 7, kMesh = 17, kArray = 256, kObject = 4096;
+constexpr uint32_t kInt = 1, kLong = 2, kFloat = 3, kDouble = 4, kBool = 5, kEnum = 6, kString = 7,
+                   kMesh = 17, kArray = 256, kObject = 4096;
 
 using ArrayTest = ContainerTest;
 
@@ -76,7 +76,8 @@ TEST_F(ArrayTest, GrownElementsHoldTheZeroValue) {
                         Case{kDouble, 0}, Case{kBool, 0}, Case{kObject, 0}}) {
     const InstanceHandle array = RovaAPI_NewArray(c.type, "Shop.Item");
     RovaAPI_ResizeArray(array, 3);
-    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(RovaAPI_GetArrayItemValue(array, i), c.zero) << c.type;
+    for (int32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(RovaAPI_GetArrayItemValue(array, i), c.zero) << c.type;
   }
   const InstanceHandle texts = RovaAPI_NewArray(kString, "");
   RovaAPI_ResizeArray(texts, 1);
@@ -124,8 +125,8 @@ TEST_F(ArrayTest, ObjectElementsTakeOnlyObjectsOfTheElementType) {
   RovaAPI_ResizeArray(array, 1);
   const InstanceHandle item = RovaAPI_NewObject("Shop.Item");
   RovaAPI_SetArrayItemValue(array, 0, item);
-  const InstanceHandle refused[] = {RovaAPI_NewObject("Shop.Other"), RovaAPI_NewArray(kObject, "Shop.Item"),
-                                    array, 987654321};
+  const InstanceHandle refused[] = {RovaAPI_NewObject("Shop.Other"),
+                                    RovaAPI_NewArray(kObject, "Shop.Item"), array, 987654321};
   for (const InstanceHandle handle : refused) {
     RovaAPI_SetArrayItemValue(array, 0, handle);
     EXPECT_EQ(RovaAPI_GetArrayItemValue(array, 0), item);
@@ -259,13 +260,15 @@ TEST_F(ArrayTest, TopLevelReads) {
   EXPECT_EQ(RovaAPI_GetInstanceVersion(a), 2u);
 
   const std::string objects = Bytes({0x02, 0x00, 0x02, 0x02, 0x08, 0x03});
-  const InstanceHandle b = RovaAPI_DeserializeArrayFromProtobuf(Data(objects), 6, kObject, "Shop.Item");
+  const InstanceHandle b =
+      RovaAPI_DeserializeArrayFromProtobuf(Data(objects), 6, kObject, "Shop.Item");
   ASSERT_EQ(RovaAPI_GetArrayCount(b), 2);
   EXPECT_NE(RovaAPI_GetArrayItemValue(b, 0), 0u);  // a null element does not survive
   EXPECT_EQ(RovaAPI_GetFieldValue(RovaAPI_GetArrayItemValue(b, 1), "id"), 3u);
 
   const std::string texts = Bytes({0x02, 0x01, 'a', 0x05, 1, 2, 3, 4, 0x02, 0x00});
-  const InstanceHandle c = RovaAPI_DeserializeArrayFromProtobuf(Data(texts), Length(texts), kString, "");
+  const InstanceHandle c =
+      RovaAPI_DeserializeArrayFromProtobuf(Data(texts), Length(texts), kString, "");
   ASSERT_EQ(RovaAPI_GetArrayCount(c), 2);  // the FLOAT entry is skipped
   EXPECT_EQ(TextOf(RovaAPI_GetArrayItemValue(c, 0)), "a");
   EXPECT_EQ(TextOf(RovaAPI_GetArrayItemValue(c, 1)), "");

@@ -22,9 +22,9 @@ TEST_F(ContainerFieldsTest, NewObjectsHoldNewContainersOfTheDeclaredTypes) {
     const char* field;
     const char* meta_name;
   };
-  for (const Case& c : {Case{"counts", "int[]"}, Case{"labels", "<int, string>"},
-                        Case{"items", "Shop.Item[]"}, Case{"stock", "<string, Shop.Item>"},
-                        Case{"colors", "Shop.Color[]"}}) {
+  for (const Case& c :
+       {Case{"counts", "int[]"}, Case{"labels", "<int, string>"}, Case{"items", "Shop.Item[]"},
+        Case{"stock", "<string, Shop.Item>"}, Case{"colors", "Shop.Color[]"}}) {
     const InstanceHandle child = RovaAPI_GetFieldValue(basket, c.field);
     EXPECT_GT(child, basket) << c.field;  // drawn after the object's handle
     EXPECT_EQ(RefCount(child), 1) << c.field;
@@ -91,9 +91,10 @@ TEST_F(ContainerFieldsTest, JsonReplacesTheChildrenThatHaveAMember) {
   EXPECT_EQ(TextOf(RovaAPI_GetMapItemValue(RovaAPI_GetFieldValue(basket, "labels"), 4)), "four");
   // A member of the wrong kind gives a new default child.
   EXPECT_EQ(RovaAPI_GetMapCount(RovaAPI_GetFieldValue(basket, "stock")), 0u);
-  EXPECT_STREQ(RovaAPI_SerializeToJson(basket),
-               "{\n  \"count\": 0,\n  \"counts\": [\n    1,\n    2\n  ],\n  \"labels\": {\n"
-               "    \"4\": \"four\"\n  },\n  \"items\": null,\n  \"stock\": {},\n  \"colors\": []\n}");
+  EXPECT_STREQ(
+      RovaAPI_SerializeToJson(basket),
+      "{\n  \"count\": 0,\n  \"counts\": [\n    1,\n    2\n  ],\n  \"labels\": {\n"
+      "    \"4\": \"four\"\n  },\n  \"items\": null,\n  \"stock\": {},\n  \"colors\": []\n}");
   RovaAPI_ReleaseObject(basket);
   EXPECT_EQ(LiveCount(), 0u);
 }
@@ -101,12 +102,12 @@ TEST_F(ContainerFieldsTest, JsonReplacesTheChildrenThatHaveAMember) {
 TEST_F(ContainerFieldsTest, ProtobufReadsInPlaceAndHandsTheNextTagBack) {
   // counts (2), labels (3), items (4), stock (5), colors (6), interleaved
   // with count (1): each container hands back the first tag of another field.
-  const std::string bytes = Bytes({0x10, 0x01, 0x10, 0x02,                          // counts 1, 2
-                                   0x1A, 0x05, 0x08, 0x01, 0x12, 0x01, 0x61,        // labels 1 -> a
-                                   0x08, 0x07,                                      // count 7
-                                   0x22, 0x02, 0x08, 0x09, 0x22, 0x00,              // items {9}, {}
+  const std::string bytes = Bytes({0x10, 0x01, 0x10, 0x02,                    // counts 1, 2
+                                   0x1A, 0x05, 0x08, 0x01, 0x12, 0x01, 0x61,  // labels 1 -> a
+                                   0x08, 0x07,                                // count 7
+                                   0x22, 0x02, 0x08, 0x09, 0x22, 0x00,        // items {9}, {}
                                    0x2A, 0x07, 0x0A, 0x01, 0x6B, 0x12, 0x02, 0x08, 0x03,  // stock
-                                   0x30, 0x02, 0x10, 0x03});                        // colors 2; counts 3
+                                   0x30, 0x02, 0x10, 0x03});  // colors 2; counts 3
   const InstanceHandle basket = RovaAPI_NewObject("Shop.Basket");
   const InstanceHandle counts = RovaAPI_GetFieldValue(basket, "counts");
   RovaAPI_ResizeArray(counts, 1);
@@ -137,7 +138,8 @@ TEST_F(ContainerFieldsTest, ChildrenThatCannotReadSkipTheirEntries) {
   const InstanceHandle basket = RovaAPI_NewObject("Shop.Basket");
   RovaAPI_SetFieldValue(basket, "counts", 0);
   RovaAPI_SetFieldValue(basket, "labels", 0);
-  const std::string bytes = Bytes({0x10, 0x05, 0x1A, 0x02, 0x08, 0x01, 0x12, 0x01, 0x61, 0x08, 0x04});
+  const std::string bytes =
+      Bytes({0x10, 0x05, 0x1A, 0x02, 0x08, 0x01, 0x12, 0x01, 0x61, 0x08, 0x04});
   google::protobuf::io::CodedInputStream stream(Data(bytes), Length(bytes));
   GetRuntime().FindInstance(basket)->ReadProtobuf(stream);
   EXPECT_EQ(RovaAPI_GetFieldValue(basket, "count"), 4u);

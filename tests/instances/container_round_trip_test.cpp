@@ -49,8 +49,8 @@ class ContainerRoundTripTest : public ContainerTest {
     }
   }
   std::string Text() {
-    static const char* const kPieces[] = {"a", "Z", "0", " ", "\"", "\\", "\x01", "\n",
-                                          "\xC3\xA9", "\xE5\xA4\xA7", "/", "\x7F"};
+    static const char* const kPieces[] = {
+        "a", "Z", "0", " ", "\"", "\\", "\x01", "\n", "\xC3\xA9", "\xE5\xA4\xA7", "/", "\x7F"};
     std::string text;
     for (uint32_t n = Pick(5); n > 0; --n) text += kPieces[Pick(12)];
     return text;
@@ -97,15 +97,18 @@ class ContainerRoundTripTest : public ContainerTest {
   InstanceHandle Rich() {
     const InstanceHandle rich = RovaAPI_NewObject("Shop.Rich");
     RovaAPI_RetainObject(rich);
-    for (uint32_t n = Pick(5); n > 0; --n) Append(Field(rich, "longs"), static_cast<RovaValueSlot>(Long()));
+    for (uint32_t n = Pick(5); n > 0; --n)
+      Append(Field(rich, "longs"), static_cast<RovaValueSlot>(Long()));
     for (uint32_t n = Pick(5); n > 0; --n) Append(Field(rich, "floats"), Bits(Float()));
     for (uint32_t n = Pick(5); n > 0; --n) Append(Field(rich, "doubles"), Bits(Double()));
     for (uint32_t n = Pick(5); n > 0; --n) Append(Field(rich, "flags"), Pick(2));
     for (uint32_t n = Pick(5); n > 0; --n) Append(Field(rich, "names"), TextSlot());
     for (uint32_t n = Pick(5); n > 0; --n) {
-      RovaAPI_SetMapItemValue(Field(rich, "by_long"), static_cast<RovaValueSlot>(Long()), Bits(Double()));
+      RovaAPI_SetMapItemValue(Field(rich, "by_long"), static_cast<RovaValueSlot>(Long()),
+                              Bits(Double()));
       RovaAPI_SetMapItemValue(Field(rich, "by_bool"), Pick(2), Bits(Float()));
-      RovaAPI_SetMapItemValue(Field(rich, "by_name"), TextSlot(), static_cast<RovaValueSlot>(Long()));
+      RovaAPI_SetMapItemValue(Field(rich, "by_name"), TextSlot(),
+                              static_cast<RovaValueSlot>(Long()));
       RovaAPI_SetMapItemValue(Field(rich, "by_color"), PackInt32Slot(Int()), Pick(2));
       RovaAPI_SetMapItemValue(Field(rich, "by_id"), PackInt32Slot(Int()), Item());
       RovaAPI_SetMapItemValue(Field(rich, "by_float"), Bits(Float()), TextSlot());
@@ -120,7 +123,8 @@ class ContainerRoundTripTest : public ContainerTest {
   }
   static std::string Protobuf(InstanceHandle handle) {
     const RovaBuffer buffer = RovaAPI_SerializeToProtobuf(handle);
-    return std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.length));
+    return std::string(reinterpret_cast<const char*>(buffer.data),
+                       static_cast<size_t>(buffer.length));
   }
 
   std::mt19937_64 random_;
@@ -171,13 +175,20 @@ TEST_F(ContainerRoundTripTest, RandomContainersByThemselves) {
       InstanceHandle (*from_bytes)(const std::string&);
     };
     const Container containers[] = {
-        {map, [](const char* t) { return RovaAPI_DeserializeMapFromJson(t, kDouble, kObject, "", "Shop.Item"); },
+        {map,
+         [](const char* t) {
+           return RovaAPI_DeserializeMapFromJson(t, kDouble, kObject, "", "Shop.Item");
+         },
          [](const std::string& b) {
-           return RovaAPI_DeserializeMapFromProtobuf(Data(b), Length(b), kDouble, kObject, "", "Shop.Item");
+           return RovaAPI_DeserializeMapFromProtobuf(Data(b), Length(b), kDouble, kObject, "",
+                                                     "Shop.Item");
          }},
         {array, [](const char* t) { return RovaAPI_DeserializeArrayFromJson(t, kString, ""); },
-         [](const std::string& b) { return RovaAPI_DeserializeArrayFromProtobuf(Data(b), Length(b), kString, ""); }},
-        {longs, [](const char* t) { return RovaAPI_DeserializeMapFromJson(t, kString, kLong, "", ""); },
+         [](const std::string& b) {
+           return RovaAPI_DeserializeArrayFromProtobuf(Data(b), Length(b), kString, "");
+         }},
+        {longs,
+         [](const char* t) { return RovaAPI_DeserializeMapFromJson(t, kString, kLong, "", ""); },
          [](const std::string& b) {
            return RovaAPI_DeserializeMapFromProtobuf(Data(b), Length(b), kString, kLong, "", "");
          }},

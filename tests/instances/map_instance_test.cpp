@@ -13,8 +13,8 @@
 namespace rova::testing {
 namespace {
 
-constexpr uint32_t kInt = 1, kLong = 2, kFloat = 3, kDouble = 4, kBool = 5, kEnum = 6,
-                   kString = 7, kMesh = 17, kArray = 256, kMap = 257, kObject = 4096;
+constexpr uint32_t kInt = 1, kLong = 2, kFloat = 3, kDouble = 4, kBool = 5, kEnum = 6, kString = 7,
+                   kMesh = 17, kArray = 256, kMap = 257, kObject = 4096;
 
 // Maps of these tests are held by the test: an iterator's release would
 // destroy a map that nobody else holds.
@@ -44,17 +44,17 @@ TEST_F(MapTest, VersionsCountEverySetRemoveAndClear) {
   const InstanceHandle map = RovaAPI_NewMap(kInt, kString, "", "");
   EXPECT_EQ(RovaAPI_GetMapCount(map), 0u);
   EXPECT_EQ(RovaAPI_GetInstanceVersion(map), 0u);
-  RovaAPI_ClearMap(map);                               // empty: still a step
-  EXPECT_FALSE(RovaAPI_RemoveMapKey(map, 3));          // absent: still a step
+  RovaAPI_ClearMap(map);                       // empty: still a step
+  EXPECT_FALSE(RovaAPI_RemoveMapKey(map, 3));  // absent: still a step
   RovaAPI_SetMapItemValue(map, 3, Text("a"));
-  RovaAPI_SetMapItemValue(map, 3, Text("b"));          // replaces
+  RovaAPI_SetMapItemValue(map, 3, Text("b"));  // replaces
   EXPECT_EQ(RovaAPI_GetInstanceVersion(map), 4u);
   EXPECT_EQ(RovaAPI_GetMapCount(map), 1u);
   EXPECT_EQ(TextOf(RovaAPI_GetMapItemValue(map, 3)), "b");
   EXPECT_TRUE(RovaAPI_GetMapContainsKey(map, 3));
   EXPECT_FALSE(RovaAPI_GetMapContainsKey(map, 4));
   EXPECT_EQ(RovaAPI_GetMapItemValue(map, 4), 0u);
-  EXPECT_EQ(RovaAPI_GetInstanceVersion(map), 4u);      // lookups count nothing
+  EXPECT_EQ(RovaAPI_GetInstanceVersion(map), 4u);  // lookups count nothing
   EXPECT_TRUE(RovaAPI_RemoveMapKey(map, 3));
   EXPECT_EQ(RovaAPI_GetMapCount(map), 0u);
   EXPECT_EQ(RovaAPI_GetInstanceVersion(map), 5u);

@@ -15,11 +15,31 @@
 namespace rova {
 namespace {
 
-RovaValue Int(int32_t v) { RovaValue c; c.SetInt32(v); return c; }
-RovaValue Float(float v) { RovaValue c; c.SetFloat(v); return c; }
-RovaValue Double(double v) { RovaValue c; c.SetDouble(v); return c; }
-RovaValue Bool(bool v) { RovaValue c; c.SetBool(v); return c; }
-RovaValue Text(const std::string& v) { RovaValue c; c.SetString(v); return c; }
+RovaValue Int(int32_t v) {
+  RovaValue c;
+  c.SetInt32(v);
+  return c;
+}
+RovaValue Float(float v) {
+  RovaValue c;
+  c.SetFloat(v);
+  return c;
+}
+RovaValue Double(double v) {
+  RovaValue c;
+  c.SetDouble(v);
+  return c;
+}
+RovaValue Bool(bool v) {
+  RovaValue c;
+  c.SetBool(v);
+  return c;
+}
+RovaValue Text(const std::string& v) {
+  RovaValue c;
+  c.SetString(v);
+  return c;
+}
 
 // Each row lists keys in strictly ascending order: every pair must be
 // ordered and unequal, and ordered consistently with equality.
@@ -44,8 +64,8 @@ std::vector<OrderCase> OrderCases() {
       {"texts by unsigned bytes, prefix first",
        {Text(""), Text("a"), Text("ab"), Text("b"), Text("z"), Text("\x7f"), Text("\x80"),
         Text("\xff")}},
-      {"floats with NaN last", {Float(-inf), Float(-1.5f), Float(0.0f), Float(2.0f), Float(inf),
-                                Float(std::nanf(""))}},
+      {"floats with NaN last",
+       {Float(-inf), Float(-1.5f), Float(0.0f), Float(2.0f), Float(inf), Float(std::nanf(""))}},
       {"alternatives first", {Int(5), Float(-1.0f), Double(-1.0), Bool(false), Text("")}},
   };
 }
@@ -68,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Masks, KeyOrderTest,
                          ::testing::Values(0u, 0x5A17C3E9u, 0x80000000u, 0xFFFFFFFFu));
 
 TEST(KeyRelationsTest, SignedZerosAreOneKeyWithOneHash) {
-  for (const auto& [plus, minus] : {std::pair{Float(0.0f), Float(-0.0f)},
-                                    std::pair{Double(0.0), Double(-0.0)}}) {
+  for (const auto& [plus, minus] :
+       {std::pair{Float(0.0f), Float(-0.0f)}, std::pair{Double(0.0), Double(-0.0)}}) {
     EXPECT_TRUE(ValueEqual(plus, minus));
     EXPECT_FALSE(ValueLess(plus, minus));
     EXPECT_FALSE(ValueLess(minus, plus));
@@ -99,10 +119,9 @@ TEST(KeyRelationsTest, HashesAreFnv1aOverTheHeldBytes) {
   EXPECT_EQ(HashValue(Text("")), 14695981039346656037ull);
   EXPECT_EQ(HashValue(Text("a")), 0xaf63dc4c8601ec8cull);  // FNV-1a 64 of "a"
   const uint32_t masked = Int(7).masked_word();
-  const unsigned char bytes[4] = {static_cast<unsigned char>(masked),
-                                  static_cast<unsigned char>(masked >> 8),
-                                  static_cast<unsigned char>(masked >> 16),
-                                  static_cast<unsigned char>(masked >> 24)};
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(masked), static_cast<unsigned char>(masked >> 8),
+      static_cast<unsigned char>(masked >> 16), static_cast<unsigned char>(masked >> 24)};
   EXPECT_EQ(HashValue(Int(7)), Fnv1a(bytes, 4));
   const unsigned char one = 1;
   EXPECT_EQ(HashValue(Bool(true)), Fnv1a(&one, 1));

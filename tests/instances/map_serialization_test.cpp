@@ -9,8 +9,8 @@
 namespace rova::testing {
 namespace {
 
-constexpr uint32_t kInt = 1, kLong = 2, kFloat = 3, kDouble = 4, kBool = 5, kEnum = 6,
-                   kString = 7, kMesh = 17, kArray = 256, kObject = 4096;
+constexpr uint32_t kInt = 1, kLong = 2, kFloat = 3, kDouble = 4, kBool = 5, kEnum = 6, kString = 7,
+                   kMesh = 17, kArray = 256, kObject = 4096;
 
 using MapSerializationTest = ContainerTest;
 
@@ -41,8 +41,8 @@ TEST_F(MapSerializationTest, MemberNamesByKeyType) {
     const std::string expected = std::string("{\n  \"") + c.name + "\": 3\n}";
     EXPECT_EQ(RovaAPI_SerializeToJson(map), expected);
     // Reading the text back gives the same key.
-    const InstanceHandle copy =
-        RovaAPI_DeserializeMapFromJson(RovaAPI_SerializeToJson(map), c.key_type, kInt, "Shop.Color", "");
+    const InstanceHandle copy = RovaAPI_DeserializeMapFromJson(RovaAPI_SerializeToJson(map),
+                                                               c.key_type, kInt, "Shop.Color", "");
     EXPECT_EQ(RovaAPI_GetMapItemValue(copy, c.key), 3u) << c.name;
     EXPECT_EQ(RovaAPI_GetInstanceVersion(copy), 0u);
   }
@@ -66,8 +66,9 @@ TEST_F(MapSerializationTest, JsonReadMergesWithoutAVersionStep) {
   RovaAPI_SetMapItemValue(map, 1, Text("one"));
   const uint32_t version = RovaAPI_GetInstanceVersion(map);
   rapidjson::Document doc;
-  doc.Parse("{\"2\": \"two\", \"x\": \"skipped\", \"12abc\": \"twelve\", \"3\": \"a\", "
-            "\"3\": \"last\", \"99999999999\": \"out of range\"}");
+  doc.Parse(
+      "{\"2\": \"two\", \"x\": \"skipped\", \"12abc\": \"twelve\", \"3\": \"a\", "
+      "\"3\": \"last\", \"99999999999\": \"out of range\"}");
   GetRuntime().FindInstance(map)->ReadJson(doc);
   EXPECT_EQ(RovaAPI_GetInstanceVersion(map), version);
   EXPECT_EQ(RovaAPI_GetMapCount(map), 4u);
@@ -106,9 +107,9 @@ TEST_F(MapSerializationTest, UnfitJsonValuesStartAsTheZeroValue) {
 }
 
 TEST_F(MapSerializationTest, ObjectValuesInJson) {
-  const InstanceHandle map = RovaAPI_DeserializeMapFromJson(
-      "{\"a\": null, \"b\": {\"id\": 7, \"name\": \"x\"}, \"c\": 3}", kString, kObject, "",
-      "Shop.Item");
+  const InstanceHandle map =
+      RovaAPI_DeserializeMapFromJson("{\"a\": null, \"b\": {\"id\": 7, \"name\": \"x\"}, \"c\": 3}",
+                                     kString, kObject, "", "Shop.Item");
   ASSERT_EQ(RovaAPI_GetMapCount(map), 3u);
   EXPECT_EQ(RovaAPI_GetMapItemValue(map, Text("a")), 0u);
   EXPECT_EQ(RovaAPI_GetFieldValue(RovaAPI_GetMapItemValue(map, Text("b")), "id"), 7u);
@@ -137,8 +138,8 @@ TEST_F(MapSerializationTest, JsonStaysWellFormedForNullTextsAndFormlessValues) {
     // Entries without a value field; read back they are dropped.
     EXPECT_EQ(Hex(RovaAPI_SerializeToProtobuf(formless)), "02 02 08 01");
     const RovaBuffer bytes = RovaAPI_SerializeToProtobuf(formless);
-    const InstanceHandle copy = RovaAPI_DeserializeMapFromProtobuf(bytes.data, bytes.length, kInt,
-                                                                   value_type, "", "");
+    const InstanceHandle copy =
+        RovaAPI_DeserializeMapFromProtobuf(bytes.data, bytes.length, kInt, value_type, "", "");
     EXPECT_EQ(RovaAPI_GetMapCount(copy), 0u);
   }
 }
@@ -174,8 +175,8 @@ TEST_F(MapSerializationTest, BytesByThemselvesAndNested) {
   EXPECT_EQ(RovaAPI_GetInstanceVersion(map), 0u);
 
   // Nested: a following field goes back to the object's reader.
-  const std::string nested = Bytes({0x1A, 0x05, 0x08, 0x01, 0x12, 0x01, 0x61, 0x08, 0x09,
-                                    0x1A, 0x05, 0x08, 0x02, 0x12, 0x01, 0x62});
+  const std::string nested = Bytes({0x1A, 0x05, 0x08, 0x01, 0x12, 0x01, 0x61, 0x08, 0x09, 0x1A,
+                                    0x05, 0x08, 0x02, 0x12, 0x01, 0x62});
   const InstanceHandle copy =
       RovaAPI_DeserializeObjectFromProtobuf(Data(nested), Length(nested), "Shop.Basket");
   const InstanceHandle read = RovaAPI_GetFieldValue(copy, "labels");
@@ -195,9 +196,8 @@ TEST_F(MapSerializationTest, EntriesWithoutAValueFieldInOrderAreDropped) {
       {"value before key", Bytes({0x02, 0x05, 0x12, 0x01, 0x61, 0x08, 0x01}), 0},
       {"no value", Bytes({0x02, 0x02, 0x08, 0x01}), 0},
       {"value of another wire type", Bytes({0x02, 0x04, 0x08, 0x01, 0x10, 0x05}), 0},
-      {"two pairs in one entry", Bytes({0x02, 0x0A, 0x08, 0x01, 0x12, 0x01, 0x61, 0x08, 0x02,
-                                        0x12, 0x01, 0x62}),
-       2},
+      {"two pairs in one entry",
+       Bytes({0x02, 0x0A, 0x08, 0x01, 0x12, 0x01, 0x61, 0x08, 0x02, 0x12, 0x01, 0x62}), 2},
       {"an entry of another wire type, then a good one",
        Bytes({0x05, 1, 2, 3, 4, 0x02, 0x05, 0x08, 0x03, 0x12, 0x01, 0x63}), 1},
       {"a zero byte ends the read", Bytes({0x00, 0x02, 0x05, 0x08, 0x03, 0x12, 0x01, 0x63}), 0},

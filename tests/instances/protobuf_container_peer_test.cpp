@@ -23,7 +23,8 @@ using ContainerPeerTest = ContainerTest;
 
 std::string Serialize(InstanceHandle handle) {
   const RovaBuffer buffer = RovaAPI_SerializeToProtobuf(handle);
-  return std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.length));
+  return std::string(reinterpret_cast<const char*>(buffer.data),
+                     static_cast<size_t>(buffer.length));
 }
 
 std::string DeterministicBytes(const google::protobuf::MessageLite& message) {
@@ -57,17 +58,21 @@ InstanceHandle NewItem(int32_t id, const char* name) {
 // A Shop.Rich with every container filled, zeros and extremes included.
 InstanceHandle NewRich() {
   const InstanceHandle rich = RovaAPI_NewObject("Shop.Rich");
-  for (const int64_t v : {int64_t{0}, int64_t{-1}, INT64_MAX}) Append(Field(rich, "longs"), static_cast<RovaValueSlot>(v));
-  for (const float v : {0.0f, -2.5f, 3.4028235e38f}) Append(Field(rich, "floats"), PackFloatSlot(v));
+  for (const int64_t v : {int64_t{0}, int64_t{-1}, INT64_MAX})
+    Append(Field(rich, "longs"), static_cast<RovaValueSlot>(v));
+  for (const float v : {0.0f, -2.5f, 3.4028235e38f})
+    Append(Field(rich, "floats"), PackFloatSlot(v));
   for (const double v : {0.1, -0.0, 1e-300}) Append(Field(rich, "doubles"), PackDoubleSlot(v));
   for (const bool v : {true, false}) Append(Field(rich, "flags"), v ? 1 : 0);
   for (const char* v : {"", "x", "\xE5\xA4\xA7"}) Append(Field(rich, "names"), TextToSlot(v));
-  RovaAPI_SetMapItemValue(Field(rich, "by_long"), static_cast<RovaValueSlot>(int64_t{-5}), PackDoubleSlot(0.0));
+  RovaAPI_SetMapItemValue(Field(rich, "by_long"), static_cast<RovaValueSlot>(int64_t{-5}),
+                          PackDoubleSlot(0.0));
   RovaAPI_SetMapItemValue(Field(rich, "by_long"), 7, PackDoubleSlot(-1.25));
   RovaAPI_SetMapItemValue(Field(rich, "by_bool"), 0, PackFloatSlot(1.5f));
   RovaAPI_SetMapItemValue(Field(rich, "by_bool"), 1, PackFloatSlot(0.0f));
   RovaAPI_SetMapItemValue(Field(rich, "by_name"), TextToSlot(""), 0);
-  RovaAPI_SetMapItemValue(Field(rich, "by_name"), TextToSlot("b"), static_cast<RovaValueSlot>(INT64_MIN));
+  RovaAPI_SetMapItemValue(Field(rich, "by_name"), TextToSlot("b"),
+                          static_cast<RovaValueSlot>(INT64_MIN));
   RovaAPI_SetMapItemValue(Field(rich, "by_name"), TextToSlot("a"), 3);
   RovaAPI_SetMapItemValue(Field(rich, "by_color"), 2, 1);
   RovaAPI_SetMapItemValue(Field(rich, "by_color"), 0, 0);
@@ -134,8 +139,8 @@ TEST_F(ContainerPeerTest, RovaReadsWhatThePeerWritesAndBothWriteTheSameBytes) {
   const std::string peer_bytes = DeterministicBytes(peer);
   EXPECT_EQ(peer_bytes, Serialize(NewRich()));
 
-  const InstanceHandle rich = RovaAPI_DeserializeObjectFromProtobuf(
-      Data(peer_bytes), Length(peer_bytes), "Shop.Rich");
+  const InstanceHandle rich =
+      RovaAPI_DeserializeObjectFromProtobuf(Data(peer_bytes), Length(peer_bytes), "Shop.Rich");
   ASSERT_NE(rich, 0u);
   EXPECT_EQ(Serialize(rich), peer_bytes);
   peer_containers::Rich again;

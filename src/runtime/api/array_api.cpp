@@ -51,7 +51,8 @@ ROVA_EXTERN_C const char* RovaAPI_GetArrayValueMetaName(InstanceHandle handle) {
   return array->element_meta().name.c_str();
 }
 
-ROVA_EXTERN_C InstanceHandle RovaAPI_DeserializeArrayFromJson(const char* json, uint32_t element_type,
+ROVA_EXTERN_C InstanceHandle RovaAPI_DeserializeArrayFromJson(const char* json,
+                                                              uint32_t element_type,
                                                               const char* element_name) {
   if (element_name == nullptr) return 0;
   return ReadNewInstanceFromJson(
@@ -64,6 +65,5 @@ ROVA_EXTERN_C InstanceHandle RovaAPI_DeserializeArrayFromProtobuf(const uint8_t*
                                                                   const char* element_name) {
   if (element_name == nullptr) return 0;
   return ReadNewInstanceFromProtobuf(
-      GetRuntime().NewArray(static_cast<RovaFieldType>(element_type), element_name), bytes,
-      length);
+      GetRuntime().NewArray(static_cast<RovaFieldType>(element_type), element_name), bytes, length);
 }

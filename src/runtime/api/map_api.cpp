@@ -20,7 +20,8 @@ RovaMapIterInstance* FindMapIter(InstanceHandle handle) {
 
 // The registry name of an OBJECT or ENUM type; null for every other type.
 const char* NamedTypeName(RovaFieldType type, const TypeMeta& meta, bool object_allowed) {
-  const bool named = type == RovaFieldType::ENUM || (object_allowed && type == RovaFieldType::OBJECT);
+  const bool named =
+      type == RovaFieldType::ENUM || (object_allowed && type == RovaFieldType::OBJECT);
   return named ? meta.name.c_str() : nullptr;
 }
 
@@ -104,8 +105,10 @@ ROVA_EXTERN_C uint32_t RovaAPI_GetInstanceVersion(InstanceHandle handle) {
   RovaInstance* instance = FindAnyInstance(handle);
   if (instance == nullptr) return 0;
   switch (instance->GetInstanceType()) {
-    case RovaInstanceType::INSTANCE_ARRAY: return static_cast<RovaArrayInstance*>(instance)->GetVersion();
-    case RovaInstanceType::INSTANCE_MAP: return static_cast<RovaMapInstance*>(instance)->GetVersion();
+    case RovaInstanceType::INSTANCE_ARRAY:
+      return static_cast<RovaArrayInstance*>(instance)->GetVersion();
+    case RovaInstanceType::INSTANCE_MAP:
+      return static_cast<RovaMapInstance*>(instance)->GetVersion();
     default: return 0;
   }
 }

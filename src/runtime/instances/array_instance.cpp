@@ -98,10 +98,10 @@ void RovaArrayInstance::ReadJson(const JsonValue& value) {
 
 // --- Protobuf ---
 
-uint64_t RovaArrayInstance::ElementByteSize(uint32_t field_number,
-                                            const RovaValue& element) const {
+uint64_t RovaArrayInstance::ElementByteSize(uint32_t field_number, const RovaValue& element) const {
   if (element_type_ == RovaFieldType::OBJECT) return ObjectCellByteSize(field_number, element);
-  if (IsScalarType(element_type_)) return ValueByteSize(field_number, element_type_, element, false);
+  if (IsScalarType(element_type_))
+    return ValueByteSize(field_number, element_type_, element, false);
   return 0;
 }
 

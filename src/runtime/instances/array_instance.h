@@ -32,8 +32,7 @@ class RovaArrayInstance final : public RovaInstance {
   // One unpacked entry per element, none skipped; both flags play no part.
   uint64_t ProtobufByteSize(uint32_t field_number, bool skip_defaults,
                             bool body_only) const override;
-  void WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
-                     bool skip_defaults) const override;
+  void WriteProtobuf(ProtoOutput& stream, uint32_t field_number, bool skip_defaults) const override;
   // Appends what it reads, one version step per element. Nested, it reads
   // the entries of the field whose tag the object handed over and returns
   // the first tag of another field; by itself it reads field-0 entries to

@@ -47,8 +47,7 @@ class RovaMapInstance final : public RovaInstance {
   void ReadJson(const JsonValue& value) override;
   uint64_t ProtobufByteSize(uint32_t field_number, bool skip_defaults,
                             bool body_only) const override;
-  void WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
-                     bool skip_defaults) const override;
+  void WriteProtobuf(ProtoOutput& stream, uint32_t field_number, bool skip_defaults) const override;
   uint32_t ReadProtobuf(ProtoInput& stream) override;
 
   uint32_t GetCount() const { return static_cast<uint32_t>(entries_.size()); }

@@ -10,8 +10,7 @@ InstanceHandle RovaRuntime::GetMapIter(InstanceHandle map_handle) {
   RovaInstance* map = FindInstance(map_handle);
   if (map == nullptr || map->GetInstanceType() != RovaInstanceType::INSTANCE_MAP) return 0;
   const InstanceHandle handle = DrawHandle();
-  RegisterInstance(handle,
-                   new RovaMapIterInstance(handle, *static_cast<RovaMapInstance*>(map)));
+  RegisterInstance(handle, new RovaMapIterInstance(handle, *static_cast<RovaMapInstance*>(map)));
   return handle;
 }
 

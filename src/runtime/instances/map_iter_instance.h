@@ -21,9 +21,7 @@ class RovaMapIterInstance final : public RovaInstance {
   // Releases the map.
   ~RovaMapIterInstance() override;
 
-  RovaInstanceType GetInstanceType() const override {
-    return RovaInstanceType::INSTANCE_MAP_ITER;
-  }
+  RovaInstanceType GetInstanceType() const override { return RovaInstanceType::INSTANCE_MAP_ITER; }
   std::string GetMetaName() const override { return "iter"; }
   // An iterator has no serialised form: it writes and reads nothing.
   void WriteJson(JsonWriter&) const override {}

@@ -15,8 +15,8 @@
 namespace rova {
 namespace {
 
-using google::protobuf::io::CodedOutputStream;
 using google::protobuf::internal::WireFormatLite;
+using google::protobuf::io::CodedOutputStream;
 
 constexpr uint32_t kKeyField = 1;
 constexpr uint32_t kValueField = 2;
@@ -24,19 +24,21 @@ constexpr uint32_t kLengthDelimited = 2;
 
 uint32_t FieldNumberOf(uint32_t tag) { return tag >> 3; }
 uint32_t WireTypeOf(uint32_t tag) { return tag & 7; }
-uint32_t MakeTag(uint32_t field_number, uint32_t wire_type) { return (field_number << 3) | wire_type; }
-
-bool HasJsonValue(RovaFieldType type) {
-  return type == RovaFieldType::OBJECT ||
-         (IsScalarType(type) && !IsAssetType(type));
+uint32_t MakeTag(uint32_t field_number, uint32_t wire_type) {
+  return (field_number << 3) | wire_type;
 }
 
-// A key that does not hold its type's alternative (a STRING key made from a
-// null pointer) is named as the type's zero value, the empty text.
+bool HasJsonValue(RovaFieldType type) {
+  return type == RovaFieldType::OBJECT || (IsScalarType(type) && !IsAssetType(type));
+}
+
+// The key's text up to its first NUL. A key that does not hold its type's
+// alternative (a STRING key made from a null pointer) is named as the type's
+// zero value, the empty text, as the protobuf writer encodes it.
 std::string MemberName(const RovaValue& key, RovaFieldType key_type) {
-  const bool stray = !key.Holds(key_type) && RovaValue::ZeroOf(key_type).Holds(key_type);
-  const std::string text = stray ? RovaValue::ZeroOf(key_type).ToText() : key.ToText();
-  return std::string(text.c_str());  // up to the first NUL
+  const RovaValue zero = RovaValue::ZeroOf(key_type);
+  const bool stray = !key.Holds(key_type) && zero.Holds(key_type);
+  return std::string((stray ? zero : key).ToText().c_str());
 }
 
 }  // namespace

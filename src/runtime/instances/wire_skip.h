@@ -14,8 +14,8 @@ namespace rova {
 // match, which fails the skip, as any stray group does).
 inline bool SkipPayload(google::protobuf::io::CodedInputStream& stream, uint32_t tag) {
   using google::protobuf::internal::WireFormatLite;
-  return WireFormatLite::SkipField(
-      &stream, WireFormatLite::MakeTag(1, WireFormatLite::GetTagWireType(tag)));
+  return WireFormatLite::SkipField(&stream,
+                                   WireFormatLite::MakeTag(1, WireFormatLite::GetTagWireType(tag)));
 }
 
 }  // namespace rova
