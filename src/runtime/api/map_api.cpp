@@ -18,7 +18,8 @@ RovaMapIterInstance* FindMapIter(InstanceHandle handle) {
   return FindInstanceOf<RovaMapIterInstance>(handle, RovaInstanceType::INSTANCE_MAP_ITER);
 }
 
-// The registry name of an OBJECT or ENUM type; null for every other type.
+// The registry name of an ENUM type, and of an OBJECT type where
+// `object_allowed`; null for every other type.
 const char* NamedTypeName(RovaFieldType type, const TypeMeta& meta, bool object_allowed) {
   const bool named =
       type == RovaFieldType::ENUM || (object_allowed && type == RovaFieldType::OBJECT);
