@@ -174,7 +174,8 @@ TEST_F(SerializationTest, ContainerFieldsRoundTrip) {
 
   const std::vector<uint8_t> bytes = FromHex(kFilledPenHex);
   const InstanceHandle from_bytes =
-      RovaAPI_DeserializeObjectFromProtobuf(bytes.data(), static_cast<int32_t>(bytes.size()), "Test.Pen");
+      RovaAPI_DeserializeObjectFromProtobuf(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                            "Test.Pen");
   // The null element comes back as a default object: 32 00 is an empty one.
   EXPECT_EQ(ProtobufHex(from_bytes), kFilledPenHex);
   EXPECT_EQ(RovaAPI_GetFieldValue(from_bytes, "kind"), 2u);
@@ -186,7 +187,8 @@ TEST_F(SerializationTest, ProtobufAppendsToArraysAndMergesIntoMaps) {
   // sizes 7, 8, then number, then sizes 9: the array hands the number's tag
   // back to the object, which hands the last entry to the array again.
   const std::vector<uint8_t> more = FromHex("20 07 20 08 08 04 20 09 2A 05 0A 01 62 12 00");
-  ASSERT_TRUE(ReadInstanceFromProtobufBytes(more.data(), static_cast<int32_t>(more.size()), instance));
+  ASSERT_TRUE(
+      ReadInstanceFromProtobufBytes(more.data(), static_cast<int32_t>(more.size()), instance));
   const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");
   ASSERT_EQ(RovaAPI_GetArrayCount(sizes), 5);
   const RovaValueSlot expected[] = {5, 0, 7, 8, 9};
@@ -235,7 +237,8 @@ TEST_F(SerializationTest, JsonIsReadByKind) {
     ASSERT_NE(sample, 0u) << c.json;
     EXPECT_EQ(RovaAPI_GetFieldValue(sample, c.field), c.expected) << c.json;
   }
-  const InstanceHandle text = RovaAPI_DeserializeObjectFromJson("{\"s\": \"a\\u0000b\"}", "Test.Sample");
+  const InstanceHandle text =
+      RovaAPI_DeserializeObjectFromJson("{\"s\": \"a\\u0000b\"}", "Test.Sample");
   EXPECT_STREQ(SlotToText(RovaAPI_GetFieldValue(text, "s")), "a");
 }
 
@@ -282,7 +285,8 @@ TEST_F(SerializationTest, FailedJsonDeserialisationLeavesNoInstance) {
   } cases[] = {
       {nullptr, nullptr},
       {"", "rapidjson parse error: (1:0)The document is empty.\n"},
-      {"{} {}", "rapidjson parse error: (2:3)The document root must not be followed by other values.\n"},
+      {"{} {}",
+       "rapidjson parse error: (2:3)The document root must not be followed by other values.\n"},
       {"{\"i\": }", "rapidjson parse error: (3:6)Invalid value.\n"},
       {"{\"i\": NaN}", "rapidjson parse error: (3:6)Invalid value.\n"},
       {"{\"i\": 1,}", "rapidjson parse error: (4:8)Missing a name for object member.\n"},

@@ -19,7 +19,8 @@ class ProtobufPeerTest : public InstanceTest {};
 
 std::string SerializeToBytes(InstanceHandle object) {
   const RovaBuffer buffer = RovaAPI_SerializeToProtobuf(object);
-  return std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.length));
+  return std::string(reinterpret_cast<const char*>(buffer.data),
+                     static_cast<size_t>(buffer.length));
 }
 
 InstanceHandle ReadSample(const std::string& bytes) {
@@ -45,8 +46,8 @@ struct SampleValues {
 const SampleValues kSamples[] = {
     {0, 0, 0.0f, 0.0, false, nullptr, 0, 0, nullptr},
     {-1, -1, -0.5f, 1e300, true, "text", 2, 7, "name"},
-    {2147483647, 9223372036854775807ll, 3.4028235e38f, -0.1, false, "\xE5\xA4\xA7", 0, -2147483647 - 1,
-     ""},
+    {2147483647, 9223372036854775807ll, 3.4028235e38f, -0.1, false, "\xE5\xA4\xA7", 0,
+     -2147483647 - 1, ""},
     {-2147483647 - 1, -9223372036854775807ll - 1, 1e-45f, 4.9e-324, true, "", 5, 300, "x"},
 };
 
@@ -114,7 +115,8 @@ TEST_F(ProtobufPeerTest, RovaReadsWhatThePeerWrites) {
     EXPECT_EQ(SlotToInt32(RovaAPI_GetFieldValue(sample, "e")), v.e);
     const InstanceHandle item = RovaAPI_GetFieldValue(sample, "item");
     EXPECT_EQ(SlotToInt32(RovaAPI_GetFieldValue(item, "id")), v.item_id);
-    EXPECT_EQ(TextOf(RovaAPI_GetFieldValue(item, "name")), v.item_name == nullptr ? "" : v.item_name);
+    EXPECT_EQ(TextOf(RovaAPI_GetFieldValue(item, "name")),
+              v.item_name == nullptr ? "" : v.item_name);
   }
 }
 

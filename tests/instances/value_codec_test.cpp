@@ -285,7 +285,8 @@ TEST_F(ValueCodecTest, FailedReadsFollowTheFailureRule) {
   EXPECT_EQ(LoadWord<float>(float_word), 2.5f);
   uint8_t double_word[8] = {};
   StoreWord<double>(double_word, 2.5);
-  EXPECT_FALSE(ReadTruncatedField(std::string("\x01\x02\x03", 3), RovaFieldType::DOUBLE, double_word));
+  EXPECT_FALSE(
+      ReadTruncatedField(std::string("\x01\x02\x03", 3), RovaFieldType::DOUBLE, double_word));
   EXPECT_EQ(LoadWord<double>(double_word), 2.5);
 
   // STRING takes the text read so far.

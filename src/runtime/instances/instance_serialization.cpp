@@ -20,7 +20,8 @@ namespace {
 // error codes are those of the recursive parse. Full precision: the fast
 // default conversion misreads some of the shortest forms the writer emits by
 // one unit in the last place, so a written double would not read back.
-constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
+constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags |
+                                     rapidjson::kParseIterativeFlag |
                                      rapidjson::kParseFullPrecisionFlag;
 
 constexpr size_t kJsonBufferCapacity = 256;

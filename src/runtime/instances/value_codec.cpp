@@ -101,7 +101,8 @@ uint64_t PayloadByteSize(RovaFieldType type, const Scalar& s) {
   switch (type) {
     case RovaFieldType::INT:
     case RovaFieldType::ENUM: return CodedOutputStream::VarintSize32SignExtended(s.int32);
-    case RovaFieldType::LONG: return CodedOutputStream::VarintSize64(static_cast<uint64_t>(s.int64));
+    case RovaFieldType::LONG:
+      return CodedOutputStream::VarintSize64(static_cast<uint64_t>(s.int64));
     case RovaFieldType::FLOAT: return 4;
     case RovaFieldType::DOUBLE: return 8;
     case RovaFieldType::BOOL: return 1;
