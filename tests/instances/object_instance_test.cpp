@@ -1,5 +1,8 @@
 #include "instances/object_instance.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,6 +45,24 @@ TEST_F(ObjectInstanceTest, NamesAreAlsoLookedUpInTheBuiltInNamespace) {
   const InstanceHandle object = RovaAPI_NewObject("RovaFieldMeta");
   ASSERT_NE(object, 0u);
   EXPECT_STREQ(RovaAPI_GetInstanceMetaName(object), "RovaRT.RovaFieldMeta");
+}
+
+TEST_F(ObjectInstanceTest, ADataBlockThatCannotBeHadIsNoObject) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#else
+  // In a child process whose address space is too small for Test.Huge.
+  const auto refuse_huge_object = [this] {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 1ull << 31;
+    setrlimit(RLIMIT_AS, &limit);
+    const InstanceHandle before = RovaAPI_NewObject("Test.Item");
+    const bool refused = RovaAPI_NewObject("Test.Huge") == 0;
+    const bool nothing_left = LiveCount() == 1;
+    std::exit(refused && nothing_left && RovaAPI_NewObject("Test.Item") == before + 2 ? 0 : 1);
+  };
+  EXPECT_EXIT(refuse_huge_object(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ObjectInstanceTest, DefaultsOfANewObject) {

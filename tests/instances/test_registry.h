@@ -13,7 +13,8 @@
 namespace rova::testing {
 
 // The schema of the instance tests. Its fields are packed without alignment,
-// so 8-byte words sit at odd offsets (Test.Pen's `keeper` at 12).
+// so 8-byte words sit at odd offsets (Test.Pen's `keeper` at 12); Test.Huge
+// takes nearly 4 GiB, the most a layout may.
 inline constexpr const char* kInstanceSchema =
     "enum Test.Color { RED, GREEN = 2, }\n"
     "struct Test.Item { int id; string name; }\n"
@@ -39,7 +40,8 @@ inline constexpr const char* kInstanceSchema =
     "  Test.Item[] residents;\n"
     "  Test.Color kind;\n"
     "}\n"
-    "config Settings { int level; string title; }\n";
+    "config Settings { int level; string title; }\n"
+    "struct Test.Huge { int[1073741823] block; }\n";
 
 // Log lines of the test, captured from the log callback.
 inline std::vector<std::pair<int32_t, std::string>>& CapturedLog() {

@@ -1,5 +1,6 @@
 #include "instances/object_instance.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -43,6 +44,12 @@ InstanceHandle RovaRuntime::NewObject(std::string_view type_name) {
   if (!HasType(type_name) || !GetTypeMeta(type_name).IsRova()) return 0;
   const InstanceHandle handle = DrawHandle();
   auto* object = new RovaObjectInstance(handle, type_name);
+  // A data block that cannot be had (a type of gigabytes of fixed arrays) is
+  // no object, rather than the end of the process.
+  if (!object->HasData()) {
+    delete object;
+    return 0;
+  }
   RegisterInstance(handle, object);
   return handle;
 }
@@ -53,7 +60,8 @@ RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, std::string_view t
       rova_meta_(type_meta_->rova_meta()),
       // Zeroed pages come lazily from calloc: a type with a large fixed
       // array costs no more than the fields that are really used.
-      data_(static_cast<uint8_t*>(std::calloc(rova_meta_->size, 1))) {
+      data_(static_cast<uint8_t*>(std::calloc(std::max<uint64_t>(rova_meta_->size, 1), 1))) {
+  if (!HasData()) return;
   for (const RovaField& field : rova_meta_->fields) {
     const RovaFieldType type = field.meta.type;
     if (type == RovaFieldType::INT || type == RovaFieldType::ENUM) {
@@ -65,6 +73,7 @@ RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, std::string_view t
 }
 
 RovaObjectInstance::~RovaObjectInstance() {
+  if (!HasData()) return;
   RovaRuntime& runtime = GetRuntime();
   for (const RovaField& field : rova_meta_->fields) {
     if (field.meta.type == RovaFieldType::STRING) {

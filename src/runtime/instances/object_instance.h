@@ -38,6 +38,9 @@ class RovaObjectInstance final : public RovaInstance {
   uint32_t ReadProtobuf(ProtoInput& stream) override;
 
   const TypeMeta& type_meta() const { return *type_meta_; }
+  // False when the data block could not be allocated; such an object has no
+  // children and is never registered.
+  bool HasData() const { return data_ != nullptr; }
   // Null when the type has no field of that name (byte-for-byte match).
   const RovaField* FindField(std::string_view name) const;
   // 0 for an unknown name; INT and ENUM unmasked; a STRING's own text.
