@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "rovart/rova_api.h"
+
+namespace {
+
+constexpr uint32_t kInt = 1;
+constexpr uint32_t kObject = 4096;
+
+constexpr char kSchema[] = R"(
+struct Keys.Leaf {
+  int a;
+}
+
+struct Keys.Owner {
+  <Keys.Leaf, int> by_leaf;
+}
+)";
+
+class MapObjectKeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RovaAPI_Clear();
+    ASSERT_TRUE(RovaAPI_Load("keys.schema", kSchema));
+    ASSERT_TRUE(RovaAPI_Link());
+  }
+  void TearDown() override { RovaAPI_Clear(); }
+};
+
+// OBJECT keys are not checked against the key type, so a map can hold itself
+// or its owner as a key. Then the call's own releases drop the last reference
+// to the instance the call runs on, which is destroyed while still in use
+// (AddressSanitizer: heap-use-after-free). Whether such a key is refused or
+// the call survives its instance, no call may end the process.
+TEST_F(MapObjectKeyTest, DISABLED_ClearingAMapThatHoldsItselfAsKey) {
+  const InstanceHandle map = RovaAPI_NewMap(kObject, kInt, "Keys.Leaf", "");
+  RovaAPI_SetMapItemValue(map, map, 1);
+  RovaAPI_ClearMap(map);
+  EXPECT_EQ(RovaAPI_GetMapCount(map), 0u);
+}
+
+TEST_F(MapObjectKeyTest, DISABLED_ClearingAMapFieldThatHoldsItsOwnerAsKey) {
+  const InstanceHandle owner = RovaAPI_NewObject("Keys.Owner");
+  const InstanceHandle by_leaf = RovaAPI_GetFieldValue(owner, "by_leaf");
+  RovaAPI_SetMapItemValue(by_leaf, owner, 5);
+  RovaAPI_ClearMap(by_leaf);
+  EXPECT_EQ(RovaAPI_GetMapCount(by_leaf), 0u);
+}
+
+TEST_F(MapObjectKeyTest, DISABLED_ReplacingAMapFieldThatHoldsItsOwnerAsKey) {
+  const InstanceHandle owner = RovaAPI_NewObject("Keys.Owner");
+  const InstanceHandle by_leaf = RovaAPI_GetFieldValue(owner, "by_leaf");
+  RovaAPI_SetMapItemValue(by_leaf, owner, 5);
+  RovaAPI_SetFieldValue(owner, "by_leaf", 0);
+  EXPECT_EQ(RovaAPI_GetMapCount(RovaAPI_GetFieldValue(owner, "by_leaf")), 0u);
+}
+
+}  // namespace
