@@ -302,11 +302,15 @@ class CallInterpreter {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rova_fuzz::SilenceLog();
   // Every program starts from the same state: the rich schema freshly linked,
-  // editor mode off. Clear abandons what the last program left behind.
-  RovaAPI_Clear();
+  // editor mode off.
   RovaAPI_SetEditorMode(0);
   if (!rova_fuzz::LinkRichSchema()) __builtin_trap();
   FuzzedDataProvider input(data, size);
   CallInterpreter(input).Run();
+  // Clear abandons and reclaims whatever the program left, reference cycles
+  // included, so the leak check after the input sees only real losses.
+  // (Texts hang from unaligned offsets of packed objects, where LeakSanitizer
+  // cannot see the pointers: a live object's texts would look lost.)
+  RovaAPI_Clear();
   return 0;
 }

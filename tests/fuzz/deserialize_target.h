@@ -90,10 +90,15 @@ inline void RoundTripAndRelease(const DeserializeTarget& target, InstanceHandle 
 
 // Links the rich schema once per process and answers the live-instance
 // count that every input must return to.
+//
+// The metadata object is released at once: objects keep their fields packed,
+// so its texts hang from unaligned offsets where LeakSanitizer cannot see the
+// pointers, and every leak check while it lives would report them.
 inline uint32_t SetUpOnce() {
   static const uint32_t baseline = [] {
     SilenceLog();
     if (!LinkRichSchema()) __builtin_trap();
+    RovaAPI_ReleaseObject(RovaAPI_GetMetaDataObject());
     return RovaAPI_GetObjectsCount();
   }();
   return baseline;
