@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "rovart/rova_api.h"
 
@@ -54,6 +55,18 @@ TEST_F(MapObjectKeyTest, DISABLED_ReplacingAMapFieldThatHoldsItsOwnerAsKey) {
   const InstanceHandle by_leaf = RovaAPI_GetFieldValue(owner, "by_leaf");
   RovaAPI_SetMapItemValue(by_leaf, owner, 5);
   RovaAPI_SetFieldValue(owner, "by_leaf", 0);
+  EXPECT_EQ(RovaAPI_GetMapCount(RovaAPI_GetFieldValue(owner, "by_leaf")), 0u);
+}
+
+// The same through JSON alone: an OBJECT key is read as a handle, and a new
+// object draws its handle before its children, so a text can name the object
+// being read as a key of its own map field.
+TEST_F(MapObjectKeyTest, DISABLED_JsonNamingTheObjectBeingReadAsKeyOfItsMapField) {
+  const InstanceHandle probe = RovaAPI_NewObject("Keys.Leaf");
+  const std::string json = "{\"by_leaf\": {\"" + std::to_string(probe + 1) + "\": 5}}";
+  const InstanceHandle owner = RovaAPI_DeserializeObjectFromJson(json.c_str(), "Keys.Owner");
+  ASSERT_EQ(owner, probe + 1);
+  RovaAPI_ClearMap(RovaAPI_GetFieldValue(owner, "by_leaf"));
   EXPECT_EQ(RovaAPI_GetMapCount(RovaAPI_GetFieldValue(owner, "by_leaf")), 0u);
 }
 
