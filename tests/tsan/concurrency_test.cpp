@@ -126,14 +126,22 @@ class ConcurrencyTest : public ::testing::Test {
     DetachShared(node);
     const std::string tag = "thread " + std::to_string(thread) + " round " + std::to_string(round);
 
-    // The JSON result string is the thread's own: other threads serialising
-    // and generating in the meantime leave it as it was.
+    // The result strings are the thread's own: other threads serialising and
+    // generating in the meantime leave them as they were.
     const char* json_pointer = RovaAPI_SerializeToJson(node);
     const std::string json = json_pointer;
     if (json.find(tag) == std::string::npos) errors.push_back("foreign JSON: " + json);
+    const RovaBuffer protobuf_buffer = RovaAPI_SerializeToProtobuf(node);
+    const std::string protobuf(reinterpret_cast<const char*>(protobuf_buffer.data),
+                               static_cast<size_t>(protobuf_buffer.length));
     if (CSharp(kSchema) != expected_csharp_) errors.push_back("C# differs");
-    const std::string protobuf = Protobuf(node);
+    const char* meta_name = RovaAPI_GetInstanceMetaName(node);
     if (json != json_pointer) errors.push_back("JSON result string changed under the thread");
+    if (std::string(meta_name) != "Conc.Node") errors.push_back("meta name result string changed");
+    if (protobuf.compare(0, protobuf.size(), reinterpret_cast<const char*>(protobuf_buffer.data),
+                         static_cast<size_t>(protobuf_buffer.length)) != 0) {
+      errors.push_back("protobuf result string changed under the thread");
+    }
 
     const InstanceHandle from_json = RovaAPI_DeserializeObjectFromJson(json.c_str(), "Conc.Node");
     RovaAPI_RetainObject(from_json);
