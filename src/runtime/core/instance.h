@@ -48,6 +48,8 @@ class RovaInstance {
   // `body_only`, the body alone. Field number 0 is the top level.
   virtual uint64_t ProtobufByteSize(uint32_t field_number, bool skip_defaults,
                                     bool body_only) const = 0;
+  // Runs right after ProtobufByteSize of the same tree: objects frame their
+  // bodies with the sizes that it kept.
   virtual void WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
                              bool skip_defaults) const = 0;
   // Returns the tag that ended the read, 0 at the end of input or limit.

@@ -121,8 +121,9 @@ void RovaArrayInstance::WriteElement(ProtoOutput& stream, uint32_t field_number,
 }
 
 void RovaArrayInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
-                                      bool skip_defaults) const {
-  if (ProtobufByteSize(field_number, skip_defaults, false) == 0) return;
+                                      bool) const {
+  // No size check first: an array that sizes 0 writes nothing anyway, and
+  // sizing here would walk the subtree once more.
   for (const RovaValue& element : elements_) WriteElement(stream, field_number, element);
 }
 

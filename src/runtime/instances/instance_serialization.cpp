@@ -84,14 +84,38 @@ const std::string& WriteInstanceToJsonText(const RovaInstance& instance) {
   return result;
 }
 
+namespace {
+
+// The growing form, for a tree whose bytes do not fit one int-sized array.
+void WriteGrowingProtobuf(const RovaInstance& instance, std::string& result) {
+  result.clear();  // keeps its storage
+  google::protobuf::io::StringOutputStream output(&result);
+  google::protobuf::io::CodedOutputStream stream(&output);
+  instance.WriteProtobuf(stream, 0, true);
+  stream.Trim();
+}
+
+// Writes into `result` resized to `size`; false when the tree wrote other
+// than `size` bytes.
+bool WriteSizedProtobuf(const RovaInstance& instance, uint64_t size, std::string& result) {
+  result.resize(size);
+  google::protobuf::io::ArrayOutputStream output(result.data(), static_cast<int>(size));
+  google::protobuf::io::CodedOutputStream stream(&output);
+  instance.WriteProtobuf(stream, 0, true);
+  stream.Trim();
+  return !stream.HadError() && static_cast<uint64_t>(stream.ByteCount()) == size;
+}
+
+}  // namespace
+
 const std::string& WriteInstanceToProtobufBytes(const RovaInstance& instance) {
   std::string& result = ProtobufResult();
-  result.clear();  // keeps its storage
-  {
-    google::protobuf::io::StringOutputStream output(&result);
-    google::protobuf::io::CodedOutputStream stream(&output);
-    instance.WriteProtobuf(stream, 0, true);
-    stream.Trim();
+  // One sizing pass over the tree keeps every object's body size for the
+  // writer and gives the exact length, so the bytes go straight into the
+  // result string's storage, sized once.
+  const uint64_t size = instance.ProtobufByteSize(0, true, false);
+  if (size > INT_MAX || !WriteSizedProtobuf(instance, size, result)) {
+    WriteGrowingProtobuf(instance, result);
   }
   return result;
 }

@@ -79,7 +79,8 @@ class RovaMapInstance final : public RovaInstance {
   void Store(const RovaValue& key, const RovaValue& value);
   void WriteEntryJson(JsonWriter& writer, const RovaValue& key, const RovaValue& value) const;
   void ReadMemberJson(const JsonValue& name, const JsonValue& value);
-  uint64_t EntryBodyByteSize(const RovaValue& key, const RovaValue& value) const;
+  // With `kept`, an OBJECT value counts the body size its last sizing kept.
+  uint64_t EntryBodyByteSize(const RovaValue& key, const RovaValue& value, bool kept) const;
   void WriteEntry(ProtoOutput& stream, uint32_t field_number, const RovaValue& key,
                   const RovaValue& value) const;
   void ReadEntry(ProtoInput& stream, uint32_t tag);

@@ -90,10 +90,12 @@ void RovaMapInstance::ReadJson(const JsonValue& value) {
 
 // --- Protobuf ---
 
-uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValue& value) const {
+uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValue& value,
+                                            bool kept) const {
   uint64_t size = ValueByteSize(kKeyField, key_type_, key, false);
   if (value_type_ == RovaFieldType::OBJECT) {
-    size += ObjectCellByteSize(kValueField, value);
+    size += kept ? KeptObjectCellByteSize(kValueField, value)
+                 : ObjectCellByteSize(kValueField, value);
   } else if (IsScalarType(value_type_)) {
     size += ValueByteSize(kValueField, value_type_, value, false);
   }
@@ -105,7 +107,7 @@ uint64_t RovaMapInstance::ProtobufByteSize(uint32_t field_number, bool, bool) co
   for (const RovaValue& key : keys_) {
     const RovaValue* value = FindValue(key);
     if (value == nullptr) continue;
-    const uint64_t body = EntryBodyByteSize(key, *value);
+    const uint64_t body = EntryBodyByteSize(key, *value, false);
     size += KeyByteSize(field_number) + CodedOutputStream::VarintSize64(body) + body;
   }
   return size;
@@ -114,7 +116,7 @@ uint64_t RovaMapInstance::ProtobufByteSize(uint32_t field_number, bool, bool) co
 void RovaMapInstance::WriteEntry(ProtoOutput& stream, uint32_t field_number, const RovaValue& key,
                                  const RovaValue& value) const {
   stream.WriteTag(MakeTag(field_number, kLengthDelimited));
-  stream.WriteVarint64(EntryBodyByteSize(key, value));
+  stream.WriteVarint64(EntryBodyByteSize(key, value, true));
   WriteValueToProtobuf(stream, kKeyField, key_type_, key, false);
   if (value_type_ == RovaFieldType::OBJECT) {
     WriteObjectCellToProtobuf(stream, kValueField, value);
@@ -124,8 +126,8 @@ void RovaMapInstance::WriteEntry(ProtoOutput& stream, uint32_t field_number, con
 }
 
 void RovaMapInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
-                                    bool skip_defaults) const {
-  if (ProtobufByteSize(field_number, skip_defaults, false) == 0) return;
+                                    bool) const {
+  // As arrays: no size check, which would walk the subtree once more.
   for (const RovaValue& key : keys_) {
     if (const RovaValue* value = FindValue(key)) WriteEntry(stream, field_number, key, *value);
   }

@@ -22,6 +22,27 @@ uint64_t BodyByteSize(const RovaInstance& instance, uint32_t field_number) {
   return instance.ProtobufByteSize(field_number, false, true);
 }
 
+// What the last sizing of the tree kept; cells hold objects only, but any
+// other kind is sized afresh.
+uint64_t KeptBodyByteSize(const RovaInstance& instance, uint32_t field_number) {
+  if (instance.GetInstanceType() != RovaInstanceType::INSTANCE_OBJECT) {
+    return BodyByteSize(instance, field_number);
+  }
+  return static_cast<const RovaObjectInstance&>(instance).KeptBodyByteSize();
+}
+
+// A new object of `type` that the cell then holds; null, and a null
+// reference, when the type cannot be made.
+RovaInstance* HoldNewObject(const TypeMeta& type, RovaValue& cell) {
+  RovaObjectInstance* object = type.IsRova() ? NewObjectOfType(type) : nullptr;
+  cell.SetHandle(object == nullptr ? 0 : object->GetHandle());
+  return object;
+}
+
+uint64_t FramedByteSize(uint32_t field_number, uint64_t body) {
+  return KeyByteSize(field_number) + CodedOutputStream::VarintSize64(body) + body;
+}
+
 }  // namespace
 
 bool IsObjectReferenceOf(InstanceHandle handle, const TypeMeta& type) {
@@ -46,14 +67,19 @@ void ReadObjectCellFromJson(const JsonValue& value, const TypeMeta& type, RovaVa
     cell.SetHandle(0);
     return;
   }
-  cell.SetHandle(GetRuntime().NewObject(type.name));
-  if (RovaInstance* object = FindHeldInstance(cell)) object->ReadJson(value);
+  if (RovaInstance* object = HoldNewObject(type, cell)) object->ReadJson(value);
 }
 
 uint64_t ObjectCellByteSize(uint32_t field_number, const RovaValue& cell) {
   const RovaInstance* instance = FindHeldInstance(cell);
-  const uint64_t body = instance == nullptr ? 0 : BodyByteSize(*instance, field_number);
-  return KeyByteSize(field_number) + CodedOutputStream::VarintSize64(body) + body;
+  return FramedByteSize(field_number,
+                        instance == nullptr ? 0 : BodyByteSize(*instance, field_number));
+}
+
+uint64_t KeptObjectCellByteSize(uint32_t field_number, const RovaValue& cell) {
+  const RovaInstance* instance = FindHeldInstance(cell);
+  return FramedByteSize(field_number,
+                        instance == nullptr ? 0 : KeptBodyByteSize(*instance, field_number));
 }
 
 void WriteObjectCellToProtobuf(ProtoOutput& stream, uint32_t field_number, const RovaValue& cell) {
@@ -63,7 +89,7 @@ void WriteObjectCellToProtobuf(ProtoOutput& stream, uint32_t field_number, const
     stream.WriteVarint32(0);
     return;
   }
-  stream.WriteVarint64(BodyByteSize(*instance, field_number));
+  stream.WriteVarint64(KeptBodyByteSize(*instance, field_number));
   // As field 0 the object writes its fields alone, the body just framed.
   instance->WriteProtobuf(stream, 0, false);
 }
@@ -71,9 +97,8 @@ void WriteObjectCellToProtobuf(ProtoOutput& stream, uint32_t field_number, const
 bool ReadObjectCellFromProtobuf(ProtoInput& stream, const TypeMeta& type, RovaValue& cell) {
   uint32_t length = 0;
   if (!stream.ReadVarint32(&length)) return false;
-  cell.SetHandle(GetRuntime().NewObject(type.name));
+  RovaInstance* object = HoldNewObject(type, cell);
   if (length == 0) return true;
-  RovaInstance* object = FindHeldInstance(cell);
   if (object == nullptr) {
     stream.Skip(static_cast<int>(length));
     return true;

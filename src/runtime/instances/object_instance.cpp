@@ -41,22 +41,30 @@ bool HasJsonForm(RovaFieldType type) {
 }  // namespace
 
 InstanceHandle RovaRuntime::NewObject(std::string_view type_name) {
-  if (!HasType(type_name) || !GetTypeMeta(type_name).IsRova()) return 0;
-  const InstanceHandle handle = DrawHandle();
-  auto* object = new RovaObjectInstance(handle, type_name);
+  // One lookup: an unknown name answers the default record.
+  const TypeMeta& type = GetTypeMeta(type_name);
+  if (&type == &GetDefaultTypeMeta() || !type.IsRova()) return 0;
+  const RovaObjectInstance* object = NewObjectOfType(type);
+  return object == nullptr ? 0 : object->GetHandle();
+}
+
+RovaObjectInstance* NewObjectOfType(const TypeMeta& type) {
+  RovaRuntime& runtime = GetRuntime();
+  const InstanceHandle handle = runtime.DrawHandle();
+  auto* object = new RovaObjectInstance(handle, type);
   // A data block that cannot be had (a type of gigabytes of fixed arrays) is
   // no object, rather than the end of the process.
   if (!object->HasData()) {
     delete object;
-    return 0;
+    return nullptr;
   }
-  RegisterInstance(handle, object);
-  return handle;
+  runtime.RegisterInstance(handle, object);
+  return object;
 }
 
-RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, std::string_view type_name)
+RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, const TypeMeta& type)
     : RovaInstance(handle),
-      type_meta_(&GetRuntime().GetTypeMeta(type_name)),
+      type_meta_(&type),
       rova_meta_(type_meta_->rova_meta()),
       // Zeroed pages come lazily from calloc: a type with a large fixed
       // array costs no more than the fields that are really used.
@@ -211,6 +219,7 @@ uint64_t RovaObjectInstance::BodyByteSize() const {
       body += InstanceFieldByteSize(number, ChildOf(field), true);
     }
   }
+  kept_body_size_.store(body, std::memory_order_relaxed);
   return body;
 }
 
@@ -225,7 +234,7 @@ uint64_t RovaObjectInstance::ProtobufByteSize(uint32_t field_number, bool skip_d
 
 void RovaObjectInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
                                        bool skip_defaults) const {
-  const uint64_t body = BodyByteSize();
+  const uint64_t body = KeptBodyByteSize();
   if (body == 0 && (skip_defaults || field_number == 0)) return;
   // The top level is the fields alone, without key and length.
   if (field_number != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -21,23 +22,29 @@ namespace rova {
 // step, so no reachable object outlives its type record.
 class RovaObjectInstance final : public RovaInstance {
  public:
-  // Made only by RovaRuntime::NewObject, with the name of a struct-like type
-  // that the registry holds. Children are created depth first, each drawing
-  // its handle after this one.
-  RovaObjectInstance(InstanceHandle handle, std::string_view type_name);
+  // Made only by NewObjectOfType, with a struct-like type that the registry
+  // holds. Children are created depth first, each drawing its handle after
+  // this one.
+  RovaObjectInstance(InstanceHandle handle, const TypeMeta& type);
   ~RovaObjectInstance() override;
 
   RovaInstanceType GetInstanceType() const override { return RovaInstanceType::INSTANCE_OBJECT; }
   std::string GetMetaName() const override { return type_meta_->name; }
   void WriteJson(JsonWriter& writer) const override;
   void ReadJson(const JsonValue& value) override;
+  // Sizes the whole subtree and keeps each object's body size on it.
   uint64_t ProtobufByteSize(uint32_t field_number, bool skip_defaults,
                             bool body_only) const override;
+  // Frames every object with the body size that the last ProtobufByteSize
+  // of the tree kept, so a write sizes each subtree once instead of once per
+  // level above it (see WriteInstanceToProtobufBytes).
   void WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
                      bool skip_defaults) const override;
   uint32_t ReadProtobuf(ProtoInput& stream) override;
 
   const TypeMeta& type_meta() const { return *type_meta_; }
+  // The body size the last ProtobufByteSize kept.
+  uint64_t KeptBodyByteSize() const { return kept_body_size_.load(std::memory_order_relaxed); }
   // False when the data block could not be allocated; such an object has no
   // children and is never registered.
   bool HasData() const { return data_ != nullptr; }
@@ -67,6 +74,14 @@ class RovaObjectInstance final : public RovaInstance {
   const TypeMeta* type_meta_;
   const RovaMeta* rova_meta_;
   std::unique_ptr<uint8_t, FreeData> data_;
+  // Atomic because a child shared by trees that threads size at once is
+  // stored to by each; all of them store the same size.
+  mutable std::atomic<uint64_t> kept_body_size_{0};
 };
+
+// The worker behind RovaRuntime::NewObject once the name is resolved: a new,
+// registered object of `type` (a struct-like type of the registry), or null
+// when its data block cannot be had.
+RovaObjectInstance* NewObjectOfType(const TypeMeta& type);
 
 }  // namespace rova
