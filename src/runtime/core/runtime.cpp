@@ -29,29 +29,34 @@ void RovaRuntime::RetainObject(InstanceHandle handle) {
 }
 
 void RovaRuntime::ReleaseObject(InstanceHandle handle) {
-  RovaInstance* instance = FindInstance(handle);
-  if (instance == nullptr) return;
-  instance->DecRef();
-  // A count that was already 0 or below goes negative and the instance stays.
-  if (instance->GetRefCount() == 0) DestroyInstance(handle);
-}
-
-void RovaRuntime::DestroyInstance(InstanceHandle handle) {
+  if (handle == 0) return;
+  // One lookup for the release and the destroy step: the count is dropped
+  // under the lock, so no retain can come between the two.
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
   auto it = handle_table.find(handle);
-  // Gone already, or retained again between the release and this lock.
-  if (it == handle_table.end() || it->second->GetRefCount() != 0) return;
-  RovaInstance* instance = it->second;
-  handle_table.erase(it);
+  if (it == handle_table.end()) return;
+  it->second->DecRef();
+  // A count that was already 0 or below goes negative and the instance stays.
+  if (it->second->GetRefCount() == 0) DestroyEntry(it);
+}
+
+void RovaRuntime::DestroyEntry(HashMap<InstanceHandle, RovaInstance*>::iterator entry) {
+  RovaInstance* instance = entry->second;
+  handle_table.erase(entry);
   // The destructor releases the children through this runtime, re-entering
   // the recursive lock, so a whole tree goes down in one cascade.
   delete instance;
 }
 
-void RovaRuntime::DestroyIfUnreferenced(InstanceHandle handle) {
-  RovaInstance* instance = FindInstance(handle);
-  if (instance != nullptr && instance->GetRefCount() == 0) DestroyInstance(handle);
+void RovaRuntime::DestroyInstance(InstanceHandle handle) {
+  std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
+  auto it = handle_table.find(handle);
+  // Gone already, or retained again since it was last looked at.
+  if (it == handle_table.end() || it->second->GetRefCount() != 0) return;
+  DestroyEntry(it);
 }
+
+void RovaRuntime::DestroyIfUnreferenced(InstanceHandle handle) { DestroyInstance(handle); }
 
 uint32_t RovaRuntime::GetObjectsCount() {
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);

@@ -90,6 +90,10 @@ class RovaRuntime {
   // so far becomes unknown. Called by Clear and at the start of Link, while
   // the registry the abandoned instances point into still exists.
   void AbandonAllInstances();
+
+ private:
+  // Erases the entry and deletes its instance; the caller holds the lock.
+  void DestroyEntry(HashMap<InstanceHandle, RovaInstance*>::iterator entry);
 };
 
 // The process-wide runtime, created on first use and never destroyed.
