@@ -21,6 +21,17 @@ inline uint64_t Fnv1a(const void* bytes, size_t length, uint64_t hash = kFnvOffs
   return hash;
 }
 
+// FNV-1a over the low `width` bytes of `value`, least significant first,
+// without going through memory: handle lookups hash on every call.
+inline uint64_t Fnv1aLittleEndian(uint64_t value, int width) {
+  uint64_t hash = kFnvOffsetBasis;
+  for (int i = 0; i < width; ++i) {
+    hash ^= (value >> (8 * i)) & 0xFF;
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
 // Hashes integers over their bytes, least significant first, and texts over
 // their bytes in order, so the hash does not depend on the host's byte order.
 struct Fnv1aHash {
@@ -35,9 +46,7 @@ struct Fnv1aHash {
 
  private:
   static size_t HashInteger(uint64_t value, int width) {
-    unsigned char bytes[8];
-    for (int i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-    return static_cast<size_t>(Fnv1a(bytes, static_cast<size_t>(width)));
+    return static_cast<size_t>(Fnv1aLittleEndian(value, width));
   }
 };
 

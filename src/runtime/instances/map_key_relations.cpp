@@ -10,11 +10,7 @@
 namespace rova {
 namespace {
 
-uint64_t HashLittleEndian(uint64_t value, int width) {
-  unsigned char bytes[8];
-  for (int i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-  return Fnv1a(bytes, static_cast<size_t>(width));
-}
+uint64_t HashLittleEndian(uint64_t value, int width) { return Fnv1aLittleEndian(value, width); }
 
 // -0.0 hashes as +0.0 and every NaN as the one quiet NaN, so keys that are
 // ValueEqual hash alike.
