@@ -213,10 +213,11 @@ uint64_t RovaObjectInstance::BodyByteSize() const {
   for (size_t i = 0; i < rova_meta_->fields.size(); ++i) {
     const RovaField& field = rova_meta_->fields[i];
     const auto number = static_cast<uint32_t>(i + 1);
-    if (IsScalarType(field.meta.type)) {
-      body += FieldDataByteSize(number, field.meta.type, Word(field), true);
-    } else if (IsChildType(field.meta.type)) {
+    // Types with neither a payload nor a child size 0 as field data.
+    if (IsChildType(field.meta.type)) {
       body += InstanceFieldByteSize(number, ChildOf(field), true);
+    } else {
+      body += FieldDataByteSize(number, field.meta.type, Word(field), true);
     }
   }
   kept_body_size_.store(body, std::memory_order_relaxed);
@@ -245,12 +246,13 @@ void RovaObjectInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_numbe
   for (size_t i = 0; i < rova_meta_->fields.size(); ++i) {
     const RovaField& field = rova_meta_->fields[i];
     const auto number = static_cast<uint32_t>(i + 1);
-    if (IsScalarType(field.meta.type)) {
-      WriteFieldDataToProtobuf(stream, number, field.meta.type, Word(field), true);
-    } else if (IsChildType(field.meta.type)) {
+    // Types with neither a payload nor a child write nothing as field data.
+    if (IsChildType(field.meta.type)) {
       if (const RovaInstance* child = runtime.FindInstance(ChildOf(field))) {
         child->WriteProtobuf(stream, number, true);
       }
+    } else {
+      WriteFieldDataToProtobuf(stream, number, field.meta.type, Word(field), true);
     }
   }
 }

@@ -286,9 +286,49 @@ uint64_t ValueByteSize(uint32_t field_number, RovaFieldType type, const RovaValu
   return ScalarByteSize(field_number, type, LoadCell(type, cell), skip_defaults);
 }
 
+// Fields are sized and written straight from their words, one switch per
+// value: objects hold most of a tree's scalars, and the Scalar form costs a
+// load, a default test and a size, each switching on the type again. The
+// cases follow LoadField, IsDefault and PayloadByteSize exactly.
 uint64_t FieldDataByteSize(uint32_t field_number, RovaFieldType type, const uint8_t* word,
                            bool skip_defaults) {
-  return ScalarByteSize(field_number, type, LoadField(type, word), skip_defaults);
+  uint64_t payload = 0;
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: {
+      const int32_t value = UnmaskInt32(LoadWord<uint32_t>(word));
+      if (skip_defaults && value == 0) return 0;
+      payload = CodedOutputStream::VarintSize32SignExtended(value);
+      break;
+    }
+    case RovaFieldType::LONG: {
+      const int64_t value = LoadWord<int64_t>(word);
+      if (skip_defaults && value == 0) return 0;
+      payload = CodedOutputStream::VarintSize64(static_cast<uint64_t>(value));
+      break;
+    }
+    case RovaFieldType::FLOAT:
+      if (skip_defaults && LoadWord<float>(word) == 0.0f) return 0;
+      payload = 4;
+      break;
+    case RovaFieldType::DOUBLE:
+      if (skip_defaults && LoadWord<double>(word) == 0.0) return 0;
+      payload = 8;
+      break;
+    case RovaFieldType::BOOL:
+      if (skip_defaults && LoadWord<uint32_t>(word) == 0) return 0;
+      payload = 1;
+      break;
+    case RovaFieldType::STRING: {
+      const char* text = LoadFieldText(word);
+      const size_t length = text == nullptr ? 0 : std::strlen(text);
+      if (skip_defaults && length == 0) return 0;
+      payload = CodedOutputStream::VarintSize64(length) + length;
+      break;
+    }
+    default: return 0;
+  }
+  return KeyByteSize(field_number) + payload;
 }
 
 uint64_t InstanceFieldByteSize(uint32_t field_number, InstanceHandle handle, bool skip_defaults) {
@@ -305,7 +345,55 @@ void WriteValueToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldT
 
 void WriteFieldDataToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
                               const uint8_t* word, bool skip_defaults) {
-  WriteScalarToProtobuf(stream, field_number, type, LoadField(type, word), skip_defaults);
+  const uint32_t tag = (field_number << 3) | WireTypeOfFieldType(type);
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM: {
+      const int32_t value = UnmaskInt32(LoadWord<uint32_t>(word));
+      if (skip_defaults && value == 0) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteInt32NoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::LONG: {
+      const int64_t value = LoadWord<int64_t>(word);
+      if (skip_defaults && value == 0) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteInt64NoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::FLOAT: {
+      const float value = LoadWord<float>(word);
+      if (skip_defaults && value == 0.0f) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteFloatNoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::DOUBLE: {
+      const double value = LoadWord<double>(word);
+      if (skip_defaults && value == 0.0) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteDoubleNoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::BOOL: {
+      const bool value = LoadWord<uint32_t>(word) != 0;
+      if (skip_defaults && !value) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteBoolNoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::STRING: {
+      const char* text = LoadFieldText(word);
+      const size_t length = text == nullptr ? 0 : std::strlen(text);
+      if (skip_defaults && length == 0) return;
+      stream.WriteTag(tag);
+      stream.WriteVarint64(length);
+      if (length != 0) stream.WriteRaw(text, static_cast<int>(length));
+      return;
+    }
+    default: return;
+  }
 }
 
 bool ReadValueFromProtobuf(ProtoInput& stream, RovaFieldType type, RovaValue& cell) {
