@@ -45,28 +45,38 @@ const RovaValue* RovaMapInstance::FindValue(const RovaValue& key) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
+bool RovaMapInstance::AcceptsKeyHandle(InstanceHandle key) const {
+  return key_type_ != RovaFieldType::OBJECT || IsObjectReferenceOf(key, *key_meta_);
+}
+
 bool RovaMapInstance::ContainsKey(RovaValueSlot key) const {
+  if (!AcceptsKeyHandle(key)) return false;
   return FindValue(RovaValue::FromSlot(key, key_type_)) != nullptr;
 }
 
 RovaValueSlot RovaMapInstance::GetItem(RovaValueSlot key) const {
-  const RovaValue* value = FindValue(RovaValue::FromSlot(key, key_type_));
+  if (!AcceptsKeyHandle(key)) return 0;
+  const RovaValue k = RovaValue::FromSlot(key, key_type_);
+  const RovaValue* value = FindValue(k);
   return value == nullptr ? 0 : value->ToSlot(value_type_);
 }
 
 void RovaMapInstance::Store(const RovaValue& key, const RovaValue& value) {
-  const auto it = entries_.find(key);
-  if (it != entries_.end()) {
+  // One hash for the lookup and the insert; a replaced entry keeps its key.
+  const auto [it, inserted] = entries_.try_emplace(key, value);
+  if (!inserted) {
     it->second = value;
-  } else {
-    entries_.emplace(key, value);
+    return;
   }
-  // Under the key relations `keys_` finds a key exactly when `entries_` does.
-  if (keys_.find(key) == keys_.end()) keys_.insert(key);
+  // Under the key relations `keys_` finds a key exactly when `entries_` does,
+  // so a new entry's key is new there too. Readers meet the keys in the order
+  // the writers gave them, so the end is the likely place.
+  keys_.emplace_hint(keys_.end(), key, &it->second);
 }
 
 void RovaMapInstance::SetItem(RovaValueSlot key, RovaValueSlot value) {
   ++version_;
+  if (!AcceptsKeyHandle(key)) return;
   if (value_type_ == RovaFieldType::OBJECT && !IsObjectReferenceOf(value, *value_meta_)) return;
   const RovaValue k = RovaValue::FromSlot(key, key_type_);
   const RovaValue v = RovaValue::FromSlot(value, value_type_);
@@ -75,6 +85,7 @@ void RovaMapInstance::SetItem(RovaValueSlot key, RovaValueSlot value) {
 
 bool RovaMapInstance::RemoveKey(RovaValueSlot key) {
   ++version_;
+  if (!AcceptsKeyHandle(key)) return false;
   const RovaValue k = RovaValue::FromSlot(key, key_type_);
   const auto position = keys_.find(k);
   if (position != keys_.end()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,18 +19,20 @@ namespace rova {
 // under it is removed, the map moves it to the next key; Clear moves it to
 // the end. Map iterators hold one.
 struct MapKeyCursor {
-  std::set<RovaValue, ValueOrder>::const_iterator position;
+  std::map<RovaValue, RovaValue*, ValueOrder>::const_iterator position;
 };
 
 // Entries from keys of one field type to values of another. The keys are
 // kept twice: `entries_` serves every lookup, `keys_` (the same keys,
-// ordered) gives the order of iteration and of both serialised forms.
+// ordered) gives the order of iteration and of both serialised forms. Each
+// key in `keys_` points at its entry's value in `entries_` (nodes that stay
+// where they are), so the writers walk the order without a lookup per key.
 // SetItem, RemoveKey and Clear each count one version step, whatever they
 // change; nothing else does.
 class RovaMapInstance final : public RovaInstance {
  public:
   using Entries = std::unordered_map<RovaValue, RovaValue, ValueHasher, ValueEqualTo>;
-  using KeySet = std::set<RovaValue, ValueOrder>;
+  using KeySet = std::map<RovaValue, RovaValue*, ValueOrder>;
 
   // Both names are resolved in the registry, for every key and value type.
   RovaMapInstance(InstanceHandle handle, RovaFieldType key_type, RovaFieldType value_type,
@@ -56,7 +58,7 @@ class RovaMapInstance final : public RovaInstance {
   // The word 0 for an absent key.
   RovaValueSlot GetItem(RovaValueSlot key) const;
   // Inserts or replaces; a replaced entry keeps its stored key. A non-zero
-  // OBJECT value that is not an object of the value type is refused.
+  // OBJECT key or value that is not an object of its declared type is refused.
   void SetItem(RovaValueSlot key, RovaValueSlot value);
   bool RemoveKey(RovaValueSlot key);
   void Clear();
@@ -75,6 +77,12 @@ class RovaMapInstance final : public RovaInstance {
   void DetachCursor(MapKeyCursor* cursor);
 
  private:
+  // OBJECT keys are typed like values: a key holding the map itself or an
+  // instance that holds the map would be destroyed by the map's own release
+  // while a call still runs on it. No typed key can, since Link keeps types
+  // free of cycles. Lookups with such a key find nothing and take no
+  // reference, so they cannot destroy what they run on either.
+  bool AcceptsKeyHandle(InstanceHandle key) const;
   // Inserts or replaces an entry and keeps `keys_` in step; no version step.
   void Store(const RovaValue& key, const RovaValue& value);
   void WriteEntryJson(JsonWriter& writer, const RovaValue& key, const RovaValue& value) const;

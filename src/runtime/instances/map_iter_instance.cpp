@@ -41,7 +41,7 @@ RovaMapInstance* RovaMapIterInstance::FindMap() const {
 const RovaValue* RovaMapIterInstance::CurrentKey(const RovaMapInstance** map) const {
   *map = FindMap();
   if (*map == nullptr || cursor_.position == (*map)->keys().end()) return nullptr;
-  return &*cursor_.position;
+  return &cursor_.position->first;
 }
 
 bool RovaMapIterInstance::IsEnd() const {

@@ -1,5 +1,5 @@
-// The JSON and protobuf forms of a map. Both writers walk `keys_` in order
-// and fetch each value from `entries_`; both readers merge into the map
+// The JSON and protobuf forms of a map. Both writers walk `keys_` in order,
+// each key with its value; both readers merge into the map
 // without a version step.
 #include <cstring>
 #include <string>
@@ -61,15 +61,20 @@ void RovaMapInstance::WriteJson(JsonWriter& writer) const {
   // Values without a JSON form leave their entries out, as an object leaves
   // out such fields: a member name without a value is not JSON.
   if (HasJsonValue(value_type_)) {
-    for (const RovaValue& key : keys_) {
-      if (const RovaValue* value = FindValue(key)) WriteEntryJson(writer, key, *value);
-    }
+    for (const auto& [key, value] : keys_) WriteEntryJson(writer, key, *value);
   }
   writer.EndObject();
 }
 
 void RovaMapInstance::ReadMemberJson(const JsonValue& name, const JsonValue& value) {
-  const auto key = RovaValue::FromText(std::string_view(name.GetString()), key_type_);
+  const std::string_view text(name.GetString());
+  if (key_type_ == RovaFieldType::OBJECT) {
+    // Checked before a cell takes a reference: the text may name the very
+    // instance being read, which nobody may hold yet.
+    const auto handle = HandleFromText(text);
+    if (!handle || !AcceptsKeyHandle(*handle)) return;
+  }
+  const auto key = RovaValue::FromText(text, key_type_);
   if (!key) return;
   // A value of the wrong kind stays the type's zero value.
   RovaValue cell = RovaValue::ZeroOf(value_type_);
@@ -104,9 +109,7 @@ uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValu
 
 uint64_t RovaMapInstance::ProtobufByteSize(uint32_t field_number, bool, bool) const {
   uint64_t size = 0;
-  for (const RovaValue& key : keys_) {
-    const RovaValue* value = FindValue(key);
-    if (value == nullptr) continue;
+  for (const auto& [key, value] : keys_) {
     const uint64_t body = EntryBodyByteSize(key, *value, false);
     size += KeyByteSize(field_number) + CodedOutputStream::VarintSize64(body) + body;
   }
@@ -128,9 +131,7 @@ void RovaMapInstance::WriteEntry(ProtoOutput& stream, uint32_t field_number, con
 void RovaMapInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
                                     bool) const {
   // As arrays: no size check, which would walk the subtree once more.
-  for (const RovaValue& key : keys_) {
-    if (const RovaValue* value = FindValue(key)) WriteEntry(stream, field_number, key, *value);
-  }
+  for (const auto& [key, value] : keys_) WriteEntry(stream, field_number, key, *value);
 }
 
 // One key and value pair inside an entry; false ends the entry's pairs, the
