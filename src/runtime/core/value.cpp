@@ -69,6 +69,10 @@ std::string FormatGeneral(double value, int significant_digits) {
 
 }  // namespace
 
+std::optional<InstanceHandle> HandleFromText(std::string_view text) {
+  return ParseUInt64(std::string(text));
+}
+
 // --- ObjectRef ---
 
 ObjectRef::ObjectRef(InstanceHandle handle) : handle_(handle) { GetRuntime().RetainObject(handle_); }
@@ -286,7 +290,7 @@ std::optional<RovaValue> RovaValue::FromText(std::string_view text, RovaFieldTyp
     }
     case RovaFieldType::STRING: cell.SetString(text); break;
     case RovaFieldType::OBJECT: {
-      const auto value = ParseUInt64(owned);
+      const auto value = HandleFromText(text);
       if (!value) return std::nullopt;
       cell.SetHandle(*value);
       break;

@@ -53,6 +53,10 @@ inline RovaValueSlot TextToSlot(const char* text) {
   return static_cast<RovaValueSlot>(reinterpret_cast<uintptr_t>(text));
 }
 
+// The handle a text names, by the standard unsigned conversion (a leading
+// minus negates modulo 2^64); none when no number starts or it overflows.
+std::optional<InstanceHandle> HandleFromText(std::string_view text);
+
 // One masked INT or ENUM word.
 struct MaskedInt32 {
   uint32_t word = 0;
