@@ -40,7 +40,9 @@ TEST_F(LinkTest, EmptyLinkGivesTheBuiltinTypesInDependencyOrder) {
     for (const RovaField& field : meta.rova_meta()->fields) {
       if (field.meta.type == RovaFieldType::OBJECT || field.meta.type == RovaFieldType::ENUM ||
           field.meta.type == RovaFieldType::ARRAY) {
-        if (field.meta.id != 0) EXPECT_LT(field.meta.id, meta.id) << name << "." << field.name;
+        if (field.meta.id != 0) {
+          EXPECT_LT(field.meta.id, meta.id) << name << "." << field.name;
+        }
       }
     }
   }
