@@ -45,12 +45,19 @@ const RovaValue* RovaMapInstance::FindValue(const RovaValue& key) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
+bool RovaMapInstance::AcceptsKeyHandle(InstanceHandle key) const {
+  return key_type_ != RovaFieldType::OBJECT || IsObjectReferenceOf(key, *key_meta_);
+}
+
 bool RovaMapInstance::ContainsKey(RovaValueSlot key) const {
+  if (!AcceptsKeyHandle(key)) return false;
   return FindValue(RovaValue::FromSlot(key, key_type_)) != nullptr;
 }
 
 RovaValueSlot RovaMapInstance::GetItem(RovaValueSlot key) const {
-  const RovaValue* value = FindValue(RovaValue::FromSlot(key, key_type_));
+  if (!AcceptsKeyHandle(key)) return 0;
+  const RovaValue k = RovaValue::FromSlot(key, key_type_);
+  const RovaValue* value = FindValue(k);
   return value == nullptr ? 0 : value->ToSlot(value_type_);
 }
 
@@ -69,6 +76,7 @@ void RovaMapInstance::Store(const RovaValue& key, const RovaValue& value) {
 
 void RovaMapInstance::SetItem(RovaValueSlot key, RovaValueSlot value) {
   ++version_;
+  if (!AcceptsKeyHandle(key)) return;
   if (value_type_ == RovaFieldType::OBJECT && !IsObjectReferenceOf(value, *value_meta_)) return;
   const RovaValue k = RovaValue::FromSlot(key, key_type_);
   const RovaValue v = RovaValue::FromSlot(value, value_type_);
@@ -77,6 +85,7 @@ void RovaMapInstance::SetItem(RovaValueSlot key, RovaValueSlot value) {
 
 bool RovaMapInstance::RemoveKey(RovaValueSlot key) {
   ++version_;
+  if (!AcceptsKeyHandle(key)) return false;
   const RovaValue k = RovaValue::FromSlot(key, key_type_);
   const auto position = keys_.find(k);
   if (position != keys_.end()) {

@@ -58,7 +58,7 @@ class RovaMapInstance final : public RovaInstance {
   // The word 0 for an absent key.
   RovaValueSlot GetItem(RovaValueSlot key) const;
   // Inserts or replaces; a replaced entry keeps its stored key. A non-zero
-  // OBJECT value that is not an object of the value type is refused.
+  // OBJECT key or value that is not an object of its declared type is refused.
   void SetItem(RovaValueSlot key, RovaValueSlot value);
   bool RemoveKey(RovaValueSlot key);
   void Clear();
@@ -77,6 +77,12 @@ class RovaMapInstance final : public RovaInstance {
   void DetachCursor(MapKeyCursor* cursor);
 
  private:
+  // OBJECT keys are typed like values: a key holding the map itself or an
+  // instance that holds the map would be destroyed by the map's own release
+  // while a call still runs on it. No typed key can, since Link keeps types
+  // free of cycles. Lookups with such a key find nothing and take no
+  // reference, so they cannot destroy what they run on either.
+  bool AcceptsKeyHandle(InstanceHandle key) const;
   // Inserts or replaces an entry and keeps `keys_` in step; no version step.
   void Store(const RovaValue& key, const RovaValue& value);
   void WriteEntryJson(JsonWriter& writer, const RovaValue& key, const RovaValue& value) const;

@@ -67,7 +67,14 @@ void RovaMapInstance::WriteJson(JsonWriter& writer) const {
 }
 
 void RovaMapInstance::ReadMemberJson(const JsonValue& name, const JsonValue& value) {
-  const auto key = RovaValue::FromText(std::string_view(name.GetString()), key_type_);
+  const std::string_view text(name.GetString());
+  if (key_type_ == RovaFieldType::OBJECT) {
+    // Checked before a cell takes a reference: the text may name the very
+    // instance being read, which nobody may hold yet.
+    const auto handle = HandleFromText(text);
+    if (!handle || !AcceptsKeyHandle(*handle)) return;
+  }
+  const auto key = RovaValue::FromText(text, key_type_);
   if (!key) return;
   // A value of the wrong kind stays the type's zero value.
   RovaValue cell = RovaValue::ZeroOf(value_type_);
