@@ -38,7 +38,7 @@ class JsonNumberTest : public ::testing::Test {
 // A zero significand with a large negative exponent is zero. Full-precision
 // parsing in RapidJSON 1.1.0 normalises the zero significand (clz of 0) and
 // reads such numbers as arbitrary values, e.g. 0e-302 as -6.05e-123.
-TEST_F(JsonNumberTest, DISABLED_ZeroSignificandWithLargeNegativeExponentIsZero) {
+TEST_F(JsonNumberTest, ZeroSignificandWithLargeNegativeExponentIsZero) {
   for (const char* json : {"[0e-302]", "[0.0e-310]", "[0.000e-300]", "[0E-320]", "[-0e-302]"}) {
     EXPECT_EQ(ReadDouble(json), 0.0) << json;
     EXPECT_EQ(ReadFloat(json), 0.0f) << json;

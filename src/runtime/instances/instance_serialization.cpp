@@ -10,19 +10,11 @@
 #include "core/log.h"
 #include "core/runtime.h"
 #include "core/thread_results.h"
+#include "instances/json_document.h"
 #include "instances/value_codec.h"
 
 namespace rova {
 namespace {
-
-// The default flags, parsed with an explicit stack instead of recursion, so
-// deeply nested text cannot overflow the thread's stack. The documents and
-// error codes are those of the recursive parse. Full precision: the fast
-// default conversion misreads some of the shortest forms the writer emits by
-// one unit in the last place, so a written double would not read back.
-constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags |
-                                     rapidjson::kParseIterativeFlag |
-                                     rapidjson::kParseFullPrecisionFlag;
 
 constexpr size_t kJsonBufferCapacity = 256;
 constexpr unsigned kJsonIndentWidth = 2;
@@ -31,11 +23,10 @@ constexpr unsigned kJsonIndentWidth = 2;
 
 bool ReadInstanceFromJsonText(const std::string& text, RovaInstance& instance) {
   rapidjson::Document document;
-  document.Parse<kJsonParseFlags>(text.c_str());
-  if (document.HasParseError()) {
-    Log(LOG_ERROR, "rapidjson parse error: (%d:%d)%s\n", static_cast<int>(document.GetParseError()),
-        static_cast<int>(document.GetErrorOffset()),
-        rapidjson::GetParseError_En(document.GetParseError()));
+  JsonParseFailure failure;
+  if (!ParseJsonDocument(text.c_str(), document, failure)) {
+    Log(LOG_ERROR, "rapidjson parse error: (%d:%d)%s\n", static_cast<int>(failure.code),
+        static_cast<int>(failure.offset), rapidjson::GetParseError_En(failure.code));
     return false;
   }
   instance.ReadJson(document);
