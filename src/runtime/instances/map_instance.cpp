@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "core/runtime.h"
 #include "instances/object_cell.h"
@@ -61,26 +62,25 @@ RovaValueSlot RovaMapInstance::GetItem(RovaValueSlot key) const {
   return value == nullptr ? 0 : value->ToSlot(value_type_);
 }
 
-void RovaMapInstance::Store(const RovaValue& key, const RovaValue& value) {
+void RovaMapInstance::Store(RovaValue&& key, RovaValue&& value) {
   // One hash for the lookup and the insert; a replaced entry keeps its key.
-  const auto [it, inserted] = entries_.try_emplace(key, value);
+  // The cells move in, so a text is not copied on its way.
+  const auto [it, inserted] = entries_.try_emplace(std::move(key), std::move(value));
   if (!inserted) {
-    it->second = value;
+    it->second = std::move(value);
     return;
   }
   // Under the key relations `keys_` finds a key exactly when `entries_` does,
   // so a new entry's key is new there too. Readers meet the keys in the order
   // the writers gave them, so the end is the likely place.
-  keys_.emplace_hint(keys_.end(), key, &it->second);
+  keys_.emplace_hint(keys_.end(), it->first, &it->second);
 }
 
 void RovaMapInstance::SetItem(RovaValueSlot key, RovaValueSlot value) {
   ++version_;
   if (!AcceptsKeyHandle(key)) return;
   if (value_type_ == RovaFieldType::OBJECT && !IsObjectReferenceOf(value, *value_meta_)) return;
-  const RovaValue k = RovaValue::FromSlot(key, key_type_);
-  const RovaValue v = RovaValue::FromSlot(value, value_type_);
-  Store(k, v);
+  Store(RovaValue::FromSlot(key, key_type_), RovaValue::FromSlot(value, value_type_));
 }
 
 bool RovaMapInstance::RemoveKey(RovaValueSlot key) {

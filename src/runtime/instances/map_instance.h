@@ -84,7 +84,7 @@ class RovaMapInstance final : public RovaInstance {
   // reference, so they cannot destroy what they run on either.
   bool AcceptsKeyHandle(InstanceHandle key) const;
   // Inserts or replaces an entry and keeps `keys_` in step; no version step.
-  void Store(const RovaValue& key, const RovaValue& value);
+  void Store(RovaValue&& key, RovaValue&& value);
   void WriteEntryJson(JsonWriter& writer, const RovaValue& key, const RovaValue& value) const;
   void ReadMemberJson(const JsonValue& name, const JsonValue& value);
   // With `kept`, an OBJECT value counts the body size its last sizing kept.

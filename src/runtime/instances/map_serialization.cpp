@@ -3,6 +3,7 @@
 // without a version step.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
@@ -74,7 +75,7 @@ void RovaMapInstance::ReadMemberJson(const JsonValue& name, const JsonValue& val
     const auto handle = HandleFromText(text);
     if (!handle || !AcceptsKeyHandle(*handle)) return;
   }
-  const auto key = RovaValue::FromText(text, key_type_);
+  auto key = RovaValue::FromText(text, key_type_);
   if (!key) return;
   // A value of the wrong kind stays the type's zero value.
   RovaValue cell = RovaValue::ZeroOf(value_type_);
@@ -83,7 +84,7 @@ void RovaMapInstance::ReadMemberJson(const JsonValue& name, const JsonValue& val
   } else if (IsScalarType(value_type_)) {
     ReadValueFromJson(value, value_type_, cell);
   }
-  Store(*key, cell);
+  Store(std::move(*key), std::move(cell));
 }
 
 void RovaMapInstance::ReadJson(const JsonValue& value) {
@@ -149,13 +150,13 @@ bool RovaMapInstance::ReadPair(ProtoInput& stream) {
   } else if (IsScalarType(value_type_)) {
     // A value that fails to read is stored as the reader left it.
     if (!ReadValueFromProtobuf(stream, value_type_, value)) {
-      Store(key, value);
+      Store(std::move(key), std::move(value));
       return false;
     }
   } else {
     SkipPayload(stream, tag);
   }
-  Store(key, value);
+  Store(std::move(key), std::move(value));
   return true;
 }
 
