@@ -93,10 +93,19 @@ RovaObjectInstance::~RovaObjectInstance() {
 }
 
 const RovaField* RovaObjectInstance::FindField(std::string_view name) const {
-  const auto it = rova_meta_->field_index_map.find(std::string(name));
-  if (it == rova_meta_->field_index_map.end()) return nullptr;
-  const auto index = static_cast<size_t>(it->second);
-  return index < rova_meta_->fields.size() ? &rova_meta_->fields[index] : nullptr;
+  // Through the name's bucket: find() on a map of up to 20 entries compares
+  // the name with every key in turn instead of hashing it, the slowest way
+  // for the field names of a wide type.
+  const auto& index_map = rova_meta_->field_index_map;
+  if (index_map.empty()) return nullptr;
+  const std::string key(name);
+  const size_t bucket = index_map.bucket(key);
+  for (auto it = index_map.begin(bucket); it != index_map.end(bucket); ++it) {
+    if (it->first != key) continue;
+    const auto index = static_cast<size_t>(it->second);
+    return index < rova_meta_->fields.size() ? &rova_meta_->fields[index] : nullptr;
+  }
+  return nullptr;
 }
 
 InstanceHandle RovaObjectInstance::ChildOf(const RovaField& field) const {
