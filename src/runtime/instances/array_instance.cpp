@@ -128,8 +128,9 @@ void RovaArrayInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number
 }
 
 bool RovaArrayInstance::AppendFromProtobuf(ProtoInput& stream, uint32_t tag) {
-  Resize(GetCount() + 1);
-  RovaValue& element = elements_.back();
+  // A Resize by one, without resize()'s copies of the zero value.
+  ++version_;
+  RovaValue& element = elements_.emplace_back(RovaValue::ZeroOf(element_type_));
   if (element_type_ == RovaFieldType::OBJECT) {
     if (ReadObjectCellFromProtobuf(stream, *element_meta_, element)) return true;
     WireFormatLite::SkipMessage(&stream);
