@@ -1,5 +1,6 @@
 #include "instances/value_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,8 +21,9 @@ using google::protobuf::internal::WireFormatLite;
 // The largest magnitude a JSON number may have to be taken by a FLOAT.
 constexpr double kFloatJsonLimit = 3.4028234e38;
 
-// One scalar as both twins see it: the codecs below are written once over
-// this, and each twin only loads it from or stores it into its own holder.
+// One scalar as both twins see it: the JSON codecs and the readers below are
+// written once over this, and each twin only loads it from or stores it into
+// its own holder. The protobuf sizes and writers go through the loaders.
 struct Scalar {
   int32_t int32 = 0;  // INT, ENUM (unmasked), BOOL (0 or 1)
   int64_t int64 = 0;
@@ -84,57 +86,131 @@ bool HasProtobufPayload(RovaFieldType type) {
   }
 }
 
-bool IsDefault(RovaFieldType type, const Scalar& s) {
-  switch (type) {
-    case RovaFieldType::INT:
-    case RovaFieldType::ENUM:
-    case RovaFieldType::BOOL: return s.int32 == 0;
-    case RovaFieldType::LONG: return s.int64 == 0;
-    case RovaFieldType::FLOAT: return s.float32 == 0.0f;
-    case RovaFieldType::DOUBLE: return s.float64 == 0.0;
-    case RovaFieldType::STRING: return s.text.empty();
-    default: return true;
+// A value's protobuf form read straight from where it is held, one switch per
+// value: the Scalar form would load it, test it for the default and size
+// it, each switching on the type again. The loaders give each type's value
+// as LoadField and LoadCell do.
+struct FieldLoader {
+  const uint8_t* word;
+  int32_t Int32() const { return UnmaskInt32(LoadWord<uint32_t>(word)); }
+  int64_t Int64() const { return LoadWord<int64_t>(word); }
+  float Float() const { return LoadWord<float>(word); }
+  double Double() const { return LoadWord<double>(word); }
+  bool Bool() const { return LoadWord<uint32_t>(word) != 0; }
+  // Up to the first NUL; empty for no text.
+  std::string_view Text() const {
+    const char* text = LoadFieldText(word);
+    return text == nullptr ? std::string_view() : std::string_view(text);
   }
-}
+};
 
-uint64_t PayloadByteSize(RovaFieldType type, const Scalar& s) {
+struct CellLoader {
+  const RovaValue& cell;
+  int32_t Int32() const { return cell.index() == RovaValue::kMaskedInt32 ? cell.AsInt32() : 0; }
+  int64_t Int64() const { return cell.index() == RovaValue::kInt64 ? cell.AsInt64() : 0; }
+  float Float() const { return cell.index() == RovaValue::kFloat ? cell.AsFloat() : 0.0f; }
+  double Double() const { return cell.index() == RovaValue::kDouble ? cell.AsDouble() : 0.0; }
+  bool Bool() const { return cell.index() == RovaValue::kBool && cell.AsBool(); }
+  // Up to the first NUL; empty when the cell holds no text.
+  std::string_view Text() const {
+    if (cell.index() != RovaValue::kString) return std::string_view();
+    const std::string& text = cell.AsString();
+    return std::string_view(text.data(), std::min(text.find('\0'), text.size()));
+  }
+};
+
+template <typename Loader>
+uint64_t LoadedByteSize(uint32_t field_number, RovaFieldType type, const Loader& load,
+                        bool skip_defaults) {
+  uint64_t payload = 0;
   switch (type) {
     case RovaFieldType::INT:
-    case RovaFieldType::ENUM: return CodedOutputStream::VarintSize32SignExtended(s.int32);
-    case RovaFieldType::LONG:
-      return CodedOutputStream::VarintSize64(static_cast<uint64_t>(s.int64));
-    case RovaFieldType::FLOAT: return 4;
-    case RovaFieldType::DOUBLE: return 8;
-    case RovaFieldType::BOOL: return 1;
-    case RovaFieldType::STRING:
-      return CodedOutputStream::VarintSize64(s.text.size()) + s.text.size();
+    case RovaFieldType::ENUM: {
+      const int32_t value = load.Int32();
+      if (skip_defaults && value == 0) return 0;
+      payload = CodedOutputStream::VarintSize32SignExtended(value);
+      break;
+    }
+    case RovaFieldType::LONG: {
+      const int64_t value = load.Int64();
+      if (skip_defaults && value == 0) return 0;
+      payload = CodedOutputStream::VarintSize64(static_cast<uint64_t>(value));
+      break;
+    }
+    case RovaFieldType::FLOAT:
+      if (skip_defaults && load.Float() == 0.0f) return 0;
+      payload = 4;
+      break;
+    case RovaFieldType::DOUBLE:
+      if (skip_defaults && load.Double() == 0.0) return 0;
+      payload = 8;
+      break;
+    case RovaFieldType::BOOL:
+      if (skip_defaults && !load.Bool()) return 0;
+      payload = 1;
+      break;
+    case RovaFieldType::STRING: {
+      const size_t length = load.Text().size();
+      if (skip_defaults && length == 0) return 0;
+      payload = CodedOutputStream::VarintSize64(length) + length;
+      break;
+    }
     default: return 0;
   }
+  return KeyByteSize(field_number) + payload;
 }
 
-uint64_t ScalarByteSize(uint32_t field_number, RovaFieldType type, const Scalar& s,
-                        bool skip_defaults) {
-  if (!HasProtobufPayload(type) || (skip_defaults && IsDefault(type, s))) return 0;
-  return KeyByteSize(field_number) + PayloadByteSize(type, s);
-}
-
-void WriteScalarToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
-                           const Scalar& s, bool skip_defaults) {
-  if (!HasProtobufPayload(type) || (skip_defaults && IsDefault(type, s))) return;
-  stream.WriteTag((field_number << 3) | WireTypeOfFieldType(type));
+template <typename Loader>
+void WriteLoadedToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
+                           const Loader& load, bool skip_defaults) {
+  const uint32_t tag = (field_number << 3) | WireTypeOfFieldType(type);
   switch (type) {
     case RovaFieldType::INT:
-    case RovaFieldType::ENUM: WireFormatLite::WriteInt32NoTag(s.int32, &stream); break;
-    case RovaFieldType::LONG: WireFormatLite::WriteInt64NoTag(s.int64, &stream); break;
-    case RovaFieldType::FLOAT: WireFormatLite::WriteFloatNoTag(s.float32, &stream); break;
-    case RovaFieldType::DOUBLE: WireFormatLite::WriteDoubleNoTag(s.float64, &stream); break;
-    case RovaFieldType::BOOL: WireFormatLite::WriteBoolNoTag(s.int32 != 0, &stream); break;
-    case RovaFieldType::STRING:
-      stream.WriteVarint64(s.text.size());
+    case RovaFieldType::ENUM: {
+      const int32_t value = load.Int32();
+      if (skip_defaults && value == 0) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteInt32NoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::LONG: {
+      const int64_t value = load.Int64();
+      if (skip_defaults && value == 0) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteInt64NoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::FLOAT: {
+      const float value = load.Float();
+      if (skip_defaults && value == 0.0f) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteFloatNoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::DOUBLE: {
+      const double value = load.Double();
+      if (skip_defaults && value == 0.0) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteDoubleNoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::BOOL: {
+      const bool value = load.Bool();
+      if (skip_defaults && !value) return;
+      stream.WriteTag(tag);
+      WireFormatLite::WriteBoolNoTag(value, &stream);
+      return;
+    }
+    case RovaFieldType::STRING: {
+      const std::string_view text = load.Text();
+      if (skip_defaults && text.empty()) return;
+      stream.WriteTag(tag);
+      stream.WriteVarint64(text.size());
       // An empty view may have no data pointer at all.
-      if (!s.text.empty()) stream.WriteRaw(s.text.data(), static_cast<int>(s.text.size()));
-      break;
-    default: break;
+      if (!text.empty()) stream.WriteRaw(text.data(), static_cast<int>(text.size()));
+      return;
+    }
+    default: return;
   }
 }
 
@@ -283,52 +359,12 @@ uint64_t KeyByteSize(uint32_t field_number) {
 
 uint64_t ValueByteSize(uint32_t field_number, RovaFieldType type, const RovaValue& cell,
                        bool skip_defaults) {
-  return ScalarByteSize(field_number, type, LoadCell(type, cell), skip_defaults);
+  return LoadedByteSize(field_number, type, CellLoader{cell}, skip_defaults);
 }
 
-// Fields are sized and written straight from their words, one switch per
-// value: objects hold most of a tree's scalars, and the Scalar form costs a
-// load, a default test and a size, each switching on the type again. The
-// cases follow LoadField, IsDefault and PayloadByteSize exactly.
 uint64_t FieldDataByteSize(uint32_t field_number, RovaFieldType type, const uint8_t* word,
                            bool skip_defaults) {
-  uint64_t payload = 0;
-  switch (type) {
-    case RovaFieldType::INT:
-    case RovaFieldType::ENUM: {
-      const int32_t value = UnmaskInt32(LoadWord<uint32_t>(word));
-      if (skip_defaults && value == 0) return 0;
-      payload = CodedOutputStream::VarintSize32SignExtended(value);
-      break;
-    }
-    case RovaFieldType::LONG: {
-      const int64_t value = LoadWord<int64_t>(word);
-      if (skip_defaults && value == 0) return 0;
-      payload = CodedOutputStream::VarintSize64(static_cast<uint64_t>(value));
-      break;
-    }
-    case RovaFieldType::FLOAT:
-      if (skip_defaults && LoadWord<float>(word) == 0.0f) return 0;
-      payload = 4;
-      break;
-    case RovaFieldType::DOUBLE:
-      if (skip_defaults && LoadWord<double>(word) == 0.0) return 0;
-      payload = 8;
-      break;
-    case RovaFieldType::BOOL:
-      if (skip_defaults && LoadWord<uint32_t>(word) == 0) return 0;
-      payload = 1;
-      break;
-    case RovaFieldType::STRING: {
-      const char* text = LoadFieldText(word);
-      const size_t length = text == nullptr ? 0 : std::strlen(text);
-      if (skip_defaults && length == 0) return 0;
-      payload = CodedOutputStream::VarintSize64(length) + length;
-      break;
-    }
-    default: return 0;
-  }
-  return KeyByteSize(field_number) + payload;
+  return LoadedByteSize(field_number, type, FieldLoader{word}, skip_defaults);
 }
 
 uint64_t InstanceFieldByteSize(uint32_t field_number, InstanceHandle handle, bool skip_defaults) {
@@ -340,60 +376,12 @@ uint64_t InstanceFieldByteSize(uint32_t field_number, InstanceHandle handle, boo
 
 void WriteValueToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
                           const RovaValue& cell, bool skip_defaults) {
-  WriteScalarToProtobuf(stream, field_number, type, LoadCell(type, cell), skip_defaults);
+  WriteLoadedToProtobuf(stream, field_number, type, CellLoader{cell}, skip_defaults);
 }
 
 void WriteFieldDataToProtobuf(ProtoOutput& stream, uint32_t field_number, RovaFieldType type,
                               const uint8_t* word, bool skip_defaults) {
-  const uint32_t tag = (field_number << 3) | WireTypeOfFieldType(type);
-  switch (type) {
-    case RovaFieldType::INT:
-    case RovaFieldType::ENUM: {
-      const int32_t value = UnmaskInt32(LoadWord<uint32_t>(word));
-      if (skip_defaults && value == 0) return;
-      stream.WriteTag(tag);
-      WireFormatLite::WriteInt32NoTag(value, &stream);
-      return;
-    }
-    case RovaFieldType::LONG: {
-      const int64_t value = LoadWord<int64_t>(word);
-      if (skip_defaults && value == 0) return;
-      stream.WriteTag(tag);
-      WireFormatLite::WriteInt64NoTag(value, &stream);
-      return;
-    }
-    case RovaFieldType::FLOAT: {
-      const float value = LoadWord<float>(word);
-      if (skip_defaults && value == 0.0f) return;
-      stream.WriteTag(tag);
-      WireFormatLite::WriteFloatNoTag(value, &stream);
-      return;
-    }
-    case RovaFieldType::DOUBLE: {
-      const double value = LoadWord<double>(word);
-      if (skip_defaults && value == 0.0) return;
-      stream.WriteTag(tag);
-      WireFormatLite::WriteDoubleNoTag(value, &stream);
-      return;
-    }
-    case RovaFieldType::BOOL: {
-      const bool value = LoadWord<uint32_t>(word) != 0;
-      if (skip_defaults && !value) return;
-      stream.WriteTag(tag);
-      WireFormatLite::WriteBoolNoTag(value, &stream);
-      return;
-    }
-    case RovaFieldType::STRING: {
-      const char* text = LoadFieldText(word);
-      const size_t length = text == nullptr ? 0 : std::strlen(text);
-      if (skip_defaults && length == 0) return;
-      stream.WriteTag(tag);
-      stream.WriteVarint64(length);
-      if (length != 0) stream.WriteRaw(text, static_cast<int>(length));
-      return;
-    }
-    default: return;
-  }
+  WriteLoadedToProtobuf(stream, field_number, type, FieldLoader{word}, skip_defaults);
 }
 
 bool ReadValueFromProtobuf(ProtoInput& stream, RovaFieldType type, RovaValue& cell) {
