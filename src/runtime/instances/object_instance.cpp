@@ -1,6 +1,7 @@
 #include "instances/object_instance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -51,25 +52,28 @@ InstanceHandle RovaRuntime::NewObject(std::string_view type_name) {
 RovaObjectInstance* NewObjectOfType(const TypeMeta& type) {
   RovaRuntime& runtime = GetRuntime();
   const InstanceHandle handle = runtime.DrawHandle();
-  auto* object = new RovaObjectInstance(handle, type);
   // A data block that cannot be had (a type of gigabytes of fixed arrays) is
   // no object, rather than the end of the process.
-  if (!object->HasData()) {
-    delete object;
-    return nullptr;
-  }
+  auto* object = new (type.rova_meta()->size) RovaObjectInstance(handle, type);
+  if (object == nullptr) return nullptr;
   runtime.RegisterInstance(handle, object);
   return object;
 }
+
+void* RovaObjectInstance::operator new(size_t object_size, uint64_t data_size) noexcept {
+  // Zeroed pages come lazily from calloc: a type with a large fixed array
+  // costs no more than the fields that are really used.
+  if (data_size > SIZE_MAX - object_size) return nullptr;
+  return std::calloc(object_size + std::max<uint64_t>(data_size, 1), 1);
+}
+
+void RovaObjectInstance::operator delete(void* block) noexcept { std::free(block); }
 
 RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, const TypeMeta& type)
     : RovaInstance(handle),
       type_meta_(&type),
       rova_meta_(type_meta_->rova_meta()),
-      // Zeroed pages come lazily from calloc: a type with a large fixed
-      // array costs no more than the fields that are really used.
-      data_(static_cast<uint8_t*>(std::calloc(std::max<uint64_t>(rova_meta_->size, 1), 1))) {
-  if (!HasData()) return;
+      data_(reinterpret_cast<uint8_t*>(this) + sizeof(RovaObjectInstance)) {
   for (const RovaField& field : rova_meta_->fields) {
     const RovaFieldType type = field.meta.type;
     if (type == RovaFieldType::INT || type == RovaFieldType::ENUM) {
@@ -81,7 +85,6 @@ RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, const TypeMeta& ty
 }
 
 RovaObjectInstance::~RovaObjectInstance() {
-  if (!HasData()) return;
   RovaRuntime& runtime = GetRuntime();
   for (const RovaField& field : rova_meta_->fields) {
     if (field.meta.type == RovaFieldType::STRING) {

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +27,12 @@ class RovaObjectInstance final : public RovaInstance {
   RovaObjectInstance(InstanceHandle handle, const TypeMeta& type);
   ~RovaObjectInstance() override;
 
+  // An object and its data block are one zeroed allocation of `data_size`
+  // bytes past the object: one allocation less per object made. Null when
+  // the block cannot be had, and then nothing is constructed.
+  static void* operator new(size_t object_size, uint64_t data_size) noexcept;
+  static void operator delete(void* block) noexcept;
+
   RovaInstanceType GetInstanceType() const override { return RovaInstanceType::INSTANCE_OBJECT; }
   std::string GetMetaName() const override { return type_meta_->name; }
   void WriteJson(JsonWriter& writer) const override;
@@ -45,9 +50,6 @@ class RovaObjectInstance final : public RovaInstance {
   const TypeMeta& type_meta() const { return *type_meta_; }
   // The body size the last ProtobufByteSize kept.
   uint64_t KeptBodyByteSize() const { return kept_body_size_.load(std::memory_order_relaxed); }
-  // False when the data block could not be allocated; such an object has no
-  // children and is never registered.
-  bool HasData() const { return data_ != nullptr; }
   // Null when the type has no field of that name (byte-for-byte match).
   const RovaField* FindField(std::string_view name) const;
   // 0 for an unknown name; INT and ENUM unmasked; a STRING's own text.
@@ -57,8 +59,8 @@ class RovaObjectInstance final : public RovaInstance {
   void SetField(std::string_view name, RovaValueSlot slot);
 
  private:
-  uint8_t* Word(const RovaField& field) { return data_.get() + field.offset; }
-  const uint8_t* Word(const RovaField& field) const { return data_.get() + field.offset; }
+  uint8_t* Word(const RovaField& field) { return data_ + field.offset; }
+  const uint8_t* Word(const RovaField& field) const { return data_ + field.offset; }
   InstanceHandle ChildOf(const RovaField& field) const;
   // Replaces a child field's handle: the new one is retained before the old
   // one is released, so storing the handle already held keeps it alive.
@@ -67,13 +69,9 @@ class RovaObjectInstance final : public RovaInstance {
   void ReadChildFromProtobuf(ProtoInput& stream, const RovaField& field, uint32_t tag,
                              uint32_t& pending_tag);
 
-  struct FreeData {
-    void operator()(uint8_t* data) const { std::free(data); }
-  };
-
   const TypeMeta* type_meta_;
   const RovaMeta* rova_meta_;
-  std::unique_ptr<uint8_t, FreeData> data_;
+  uint8_t* const data_;  // right behind the object, in its allocation
   // Atomic because a child shared by trees that threads size at once is
   // stored to by each; all of them store the same size.
   mutable std::atomic<uint64_t> kept_body_size_{0};
