@@ -72,8 +72,7 @@ void RovaObjectInstance::operator delete(void* block) noexcept { std::free(block
 RovaObjectInstance::RovaObjectInstance(InstanceHandle handle, const TypeMeta& type)
     : RovaInstance(handle),
       type_meta_(&type),
-      rova_meta_(type_meta_->rova_meta()),
-      data_(reinterpret_cast<uint8_t*>(this) + sizeof(RovaObjectInstance)) {
+      rova_meta_(type_meta_->rova_meta()) {
   for (const RovaField& field : rova_meta_->fields) {
     const RovaFieldType type = field.meta.type;
     if (type == RovaFieldType::INT || type == RovaFieldType::ENUM) {

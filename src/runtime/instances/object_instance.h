@@ -59,8 +59,13 @@ class RovaObjectInstance final : public RovaInstance {
   void SetField(std::string_view name, RovaValueSlot slot);
 
  private:
-  uint8_t* Word(const RovaField& field) { return data_ + field.offset; }
-  const uint8_t* Word(const RovaField& field) const { return data_ + field.offset; }
+  // The data block starts right behind the object, in its allocation.
+  uint8_t* Data() { return reinterpret_cast<uint8_t*>(this) + sizeof(RovaObjectInstance); }
+  const uint8_t* Data() const {
+    return reinterpret_cast<const uint8_t*>(this) + sizeof(RovaObjectInstance);
+  }
+  uint8_t* Word(const RovaField& field) { return Data() + field.offset; }
+  const uint8_t* Word(const RovaField& field) const { return Data() + field.offset; }
   InstanceHandle ChildOf(const RovaField& field) const;
   // Replaces a child field's handle: the new one is retained before the old
   // one is released, so storing the handle already held keeps it alive.
@@ -71,7 +76,6 @@ class RovaObjectInstance final : public RovaInstance {
 
   const TypeMeta* type_meta_;
   const RovaMeta* rova_meta_;
-  uint8_t* const data_;  // right behind the object, in its allocation
   // Atomic because a child shared by trees that threads size at once is
   // stored to by each; all of them store the same size.
   mutable std::atomic<uint64_t> kept_body_size_{0};
