@@ -295,3 +295,42 @@ TEST_F(ObjectInstanceTest, CyclesAreRefusedAndSerialisationEnds) {
 
 }  // namespace
 }  // namespace rova
+
+namespace rova {
+namespace {
+
+// Members in field order are taken as they come; out of order or repeated,
+// each field takes the first member of its name, as a lookup by name does.
+TEST_F(ObjectInstanceTest, JsonFieldsTakeTheFirstMemberOfTheirName) {
+  const struct {
+    const char* json;
+    int32_t id;
+    const char* name;  // null: no text
+  } cases[] = {
+      {R"({"id": 1, "name": "a"})", 1, "a"},
+      {R"({"name": "a", "id": 2})", 2, "a"},
+      {R"({"id": 3, "id": 4, "name": "b"})", 3, "b"},
+      {R"({"id": 5, "name": "c", "id": 6, "name": "d"})", 5, "c"},
+      {R"({"name": "e", "id": 7, "id": 8, "name": "f"})", 7, "e"},
+      {R"({"other": 0, "id": 9})", 9, nullptr},
+      {R"({"id": 10, "other": 0, "name": "g"})", 10, "g"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const InstanceHandle item = RovaAPI_DeserializeObjectFromJson(c.json, "Test.Item");
+    ASSERT_NE(item, 0u);
+    EXPECT_EQ(SlotToInt32(RovaAPI_GetFieldValue(item, "id")), c.id);
+    const char* name = SlotToText(RovaAPI_GetFieldValue(item, "name"));
+    if (c.name == nullptr) {
+      EXPECT_EQ(name, nullptr);
+    } else {
+      ASSERT_NE(name, nullptr);
+      EXPECT_STREQ(name, c.name);
+    }
+    RovaAPI_RetainObject(item);
+    RovaAPI_ReleaseObject(item);
+  }
+}
+
+}  // namespace
+}  // namespace rova

@@ -198,11 +198,23 @@ void RovaObjectInstance::WriteJson(JsonWriter& writer) const {
 void RovaObjectInstance::ReadJson(const JsonValue& value) {
   if (!value.IsObject()) return;
   RovaRuntime& runtime = GetRuntime();
+  // Texts written by this library list the members in field order, so the
+  // member after the last one found is tried first. While that holds, every
+  // member before it was taken by an earlier field, whose name differs, so it
+  // is the first member of its name, the one FindMember would give.
+  auto in_order = value.MemberBegin();
+  bool ordered = true;
   for (const RovaField& field : rova_meta_->fields) {
     const RovaFieldType type = field.meta.type;
     if (!HasJsonForm(type)) continue;
-    const auto member = value.FindMember(
-        JsonValue(rapidjson::StringRef(field.name.data(), field.name.size())));
+    const JsonValue name(rapidjson::StringRef(field.name.data(), field.name.size()));
+    auto member = value.MemberEnd();
+    if (ordered && in_order != value.MemberEnd() && in_order->name == name) {
+      member = in_order++;
+    } else {
+      ordered = false;
+      member = value.FindMember(name);
+    }
     if (member == value.MemberEnd()) continue;
     if (!IsChildType(type)) {
       ReadFieldDataFromJson(member->value, type, Word(field));
