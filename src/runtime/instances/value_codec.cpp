@@ -402,19 +402,76 @@ bool ReadValueFromProtobuf(ProtoInput& stream, RovaFieldType type, RovaValue& ce
   return ok;
 }
 
-bool ReadFieldDataFromProtobuf(ProtoInput& stream, RovaFieldType type, uint8_t* word) {
-  if (!HasProtobufPayload(type)) {
-    SkipRestOfMessage(stream);
+namespace {
+
+// A STRING payload whose bytes are all in the stream's buffer goes into the
+// field without a string in between; any other is read as a cell's is, so a
+// cut-off text keeps what was read of it.
+bool ReadFieldTextFromProtobuf(ProtoInput& stream, uint8_t* word) {
+  uint32_t length = 0;
+  if (!stream.ReadVarint32(&length)) {
+    StoreFieldText(word, std::string_view());
     return false;
   }
-  Scalar s;
+  const void* data = nullptr;
+  int available = 0;
+  if (stream.GetDirectBufferPointer(&data, &available) &&
+      length <= static_cast<uint32_t>(available)) {
+    StoreFieldText(word, std::string_view(static_cast<const char*>(data), length));
+    stream.Skip(static_cast<int>(length));
+    return true;
+  }
+  // A length beyond the int range is refused by ReadString.
   std::string text;
-  const bool ok = ReadScalarFromProtobuf(stream, type, s, text);
-  // On failure INT, ENUM and BOOL become 0 (s holds 0), STRING takes the text
-  // read so far, and LONG, FLOAT and DOUBLE keep their value.
-  const bool keeps_old = type == RovaFieldType::LONG || type == RovaFieldType::FLOAT ||
-                         type == RovaFieldType::DOUBLE;
-  if (ok || !keeps_old) StoreField(type, s, word);
+  const bool ok = stream.ReadString(&text, static_cast<int>(length));
+  StoreFieldText(word, text);
+  return ok;
+}
+
+}  // namespace
+
+// Straight into the word, one switch per value. On failure INT, ENUM and
+// BOOL become 0, STRING takes the text read so far, and LONG, FLOAT and
+// DOUBLE keep their value.
+bool ReadFieldDataFromProtobuf(ProtoInput& stream, RovaFieldType type, uint8_t* word) {
+  bool ok = false;
+  switch (type) {
+    case RovaFieldType::INT:
+    case RovaFieldType::ENUM:
+    case RovaFieldType::BOOL: {
+      // The low 32 bits are the value, so the 10-byte form of a negative
+      // value reads back.
+      uint64_t varint = 0;
+      ok = stream.ReadVarint64(&varint);
+      if (type == RovaFieldType::BOOL) {
+        StoreWord<uint32_t>(word, ok && varint != 0 ? 1 : 0);
+      } else {
+        const auto value = static_cast<int32_t>(static_cast<uint32_t>(varint));
+        StoreWord<uint32_t>(word, MaskInt32(ok ? value : 0));
+      }
+      break;
+    }
+    case RovaFieldType::LONG: {
+      uint64_t varint = 0;
+      ok = stream.ReadVarint64(&varint);
+      if (ok) StoreWord<int64_t>(word, static_cast<int64_t>(varint));
+      break;
+    }
+    case RovaFieldType::FLOAT: {
+      uint32_t bits = 0;
+      ok = stream.ReadLittleEndian32(&bits);
+      if (ok) StoreWord<float>(word, WireFormatLite::DecodeFloat(bits));
+      break;
+    }
+    case RovaFieldType::DOUBLE: {
+      uint64_t bits = 0;
+      ok = stream.ReadLittleEndian64(&bits);
+      if (ok) StoreWord<double>(word, WireFormatLite::DecodeDouble(bits));
+      break;
+    }
+    case RovaFieldType::STRING: ok = ReadFieldTextFromProtobuf(stream, word); break;
+    default: break;  // no payload: the rest of the message is skipped
+  }
   if (!ok) SkipRestOfMessage(stream);
   return ok;
 }
