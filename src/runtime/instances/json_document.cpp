@@ -1,26 +1,73 @@
 #include "instances/json_document.h"
 
+#include <charconv>
 #include <cstdint>
+#include <limits>
+#include <string_view>
+#include <system_error>
 
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
 
 namespace rova {
 namespace {
 
+// RapidJSON's grammar, iteratively (an explicit stack instead of recursion),
+// with numbers handed over as their text: its own full-precision conversion
+// normalises a zero significand with a count of leading zeros of 0 (undefined
+// behaviour) and reads 0e-302 as an arbitrary value, and its fast conversion
+// misreads some shortest forms by one unit in the last place. The numbers'
+// syntax and range checks, and so every error code and offset, are the same
+// with this flag.
 constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags |
                                      rapidjson::kParseIterativeFlag |
-                                     rapidjson::kParseFullPrecisionFlag;
+                                     rapidjson::kParseNumbersAsStringsFlag;
 
-// Hands every parse event on to the document, mending one: RapidJSON's
-// full-precision conversion normalises a zero significand as if it had a
-// leading digit, so 0e-302 reads as an arbitrary value. Such a number is
-// zero, with the sign as written.
-class ZeroSignificandMend {
+// A decimal estimate of where the number's first significant digit stands:
+// positive for values of 1 and above. Decides the direction of a conversion
+// that leaves the double's range.
+int DecimalMagnitude(std::string_view digits) {
+  int magnitude = 0;
+  bool seen_point = false;
+  bool seen_significant = false;
+  size_t i = 0;
+  for (; i < digits.size() && digits[i] != 'e' && digits[i] != 'E'; ++i) {
+    const char c = digits[i];
+    if (c == '.') {
+      seen_point = true;
+    } else if (!seen_significant && c == '0') {
+      if (seen_point) --magnitude;
+    } else {
+      seen_significant = true;
+      if (!seen_point) ++magnitude;
+    }
+  }
+  int exponent = 0;
+  if (i < digits.size()) {
+    std::from_chars(digits.data() + i + 1 + (digits[i + 1] == '+'), digits.data() + digits.size(),
+                    exponent);
+  }
+  return magnitude + exponent;
+}
+
+// Correctly rounded, locale-free; beyond the range: infinity or zero.
+double ParseDouble(std::string_view text) {
+  const bool minus = text.front() == '-';
+  double value = 0.0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    const double magnitude =
+        DecimalMagnitude(text.substr(minus ? 1 : 0)) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    value = minus ? -magnitude : magnitude;
+  }
+  return value;
+}
+
+// Hands every parse event on to the document, turning each number's text
+// into the number event RapidJSON itself would give: unsigned or signed
+// 32-bit, then 64-bit integers by range, else a double.
+class NumberConversion {
  public:
-  ZeroSignificandMend(rapidjson::Document& document, const char* text,
-                      const rapidjson::StringStream& stream)
-      : document_(document), text_(text), stream_(stream) {}
+  explicit NumberConversion(rapidjson::Document& document) : document_(document) {}
 
   bool Null() { return document_.Null(); }
   bool Bool(bool value) { return document_.Bool(value); }
@@ -28,12 +75,9 @@ class ZeroSignificandMend {
   bool Uint(unsigned value) { return document_.Uint(value); }
   bool Int64(int64_t value) { return document_.Int64(value); }
   bool Uint64(uint64_t value) { return document_.Uint64(value); }
-  bool Double(double value) {
-    if (value != 0.0 && NumberJustReadIsZero()) value = negative_ ? -0.0 : 0.0;
-    return document_.Double(value);
-  }
-  bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
-    return document_.RawNumber(text, length, copy);
+  bool Double(double value) { return document_.Double(value); }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    return Number(std::string_view(text, length));
   }
   bool String(const char* text, rapidjson::SizeType length, bool copy) {
     return document_.String(text, length, copy);
@@ -47,44 +91,37 @@ class ZeroSignificandMend {
   bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
 
  private:
-  static bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  bool Number(std::string_view text) {
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+      const bool minus = text.front() == '-';
+      const std::string_view digits = text.substr(minus ? 1 : 0);
+      uint64_t value = 0;
+      const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      if (result.ec == std::errc()) return Integer(minus, value);
+      // An integer beyond 64 bits is a double, as RapidJSON forces it.
+    }
+    return document_.Double(ParseDouble(text));
   }
 
-  // The reader may hand the event over while the stream still stands at the
-  // number's start (it reads through a local copy of a string stream) or
-  // after its end; a number is always bounded by characters that cannot be
-  // part of it, so either way the number's text is found.
-  bool NumberJustReadIsZero() {
-    const char* here = text_ + stream_.Tell();
-    const char* begin = here;
-    const char* end = here;
-    if (here > text_ && IsNumberChar(here[-1])) {
-      while (begin > text_ && IsNumberChar(begin[-1])) --begin;
-    } else {
-      while (IsNumberChar(*end)) ++end;
+  bool Integer(bool minus, uint64_t value) {
+    if (!minus) {
+      if (value <= std::numeric_limits<uint32_t>::max()) return document_.Uint(static_cast<unsigned>(value));
+      return document_.Uint64(value);
     }
-    negative_ = begin < end && *begin == '-';
-    for (const char* p = begin; p < end && *p != 'e' && *p != 'E'; ++p) {
-      if (*p >= '1' && *p <= '9') return false;
-    }
-    return true;
+    if (value <= uint64_t{1} << 31) return document_.Int(static_cast<int32_t>(~static_cast<uint32_t>(value) + 1));
+    if (value <= uint64_t{1} << 63) return document_.Int64(static_cast<int64_t>(~value + 1));
+    return document_.Double(-static_cast<double>(value));
   }
 
   rapidjson::Document& document_;
-  const char* text_;
-  const rapidjson::StringStream& stream_;
-  bool negative_ = false;
 };
 
 // Runs the reader for Document::Populate, which keeps the one root value.
-struct MendedParse {
-  bool operator()(rapidjson::Document&) {
-    return reader.Parse<kJsonParseFlags>(stream, mend).IsError() == false;
-  }
+struct ConvertingParse {
+  bool operator()(rapidjson::Document&) { return !reader.Parse<kJsonParseFlags>(stream, conversion).IsError(); }
   rapidjson::Reader& reader;
   rapidjson::StringStream& stream;
-  ZeroSignificandMend& mend;
+  NumberConversion& conversion;
 };
 
 }  // namespace
@@ -92,8 +129,8 @@ struct MendedParse {
 bool ParseJsonDocument(const char* text, rapidjson::Document& document, JsonParseFailure& failure) {
   rapidjson::StringStream stream(text);
   rapidjson::Reader reader;
-  ZeroSignificandMend mend(document, text, stream);
-  MendedParse parse{reader, stream, mend};
+  NumberConversion conversion(document);
+  ConvertingParse parse{reader, stream, conversion};
   document.Populate(parse);
   if (!reader.HasParseError()) return true;
   failure.code = reader.GetParseErrorCode();

@@ -13,9 +13,10 @@ struct JsonParseFailure {
 };
 
 // Parses the NUL-terminated `text` as one JSON document with RapidJSON's
-// default grammar, iteratively (no recursion however deep the nesting) and
-// with full-precision numbers, so every double the writer emits reads back.
-// False, with the error code and byte offset, when the text does not parse.
+// default grammar and error codes, iteratively (no recursion however deep the
+// nesting), with numbers converted correctly rounded, so every double the
+// writer emits reads back. False, with the error code and byte offset, when
+// the text does not parse.
 bool ParseJsonDocument(const char* text, rapidjson::Document& document, JsonParseFailure& failure);
 
 }  // namespace rova
