@@ -38,7 +38,11 @@ void BM_LoadAndLink(benchmark::State& state) {
   state.SetComplexityN(count);
   state.counters["types"] = count;
 }
-BENCHMARK(BM_LoadAndLink)->RangeMultiplier(2)->Range(1250, 10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadAndLink)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

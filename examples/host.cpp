@@ -57,8 +57,10 @@ void ShowSchemas() {
   std::printf("== schemas\n");
   std::printf("load shop.rova: %d\n", RovaAPI_Load("shop.rova", kShopSchema));
   // Stops at the first error, logged with path, line and column.
-  std::printf("load broken.rova: %d\n", RovaAPI_Load("broken.rova", "struct Broken {\n  int ;\n}\n"));
-  std::printf("load cyclic.rova: %d\n", RovaAPI_Load("cyclic.rova", "struct Loop { Loop next; Missing m; }\n"));
+  std::printf("load broken.rova: %d\n",
+              RovaAPI_Load("broken.rova", "struct Broken {\n  int ;\n}\n"));
+  std::printf("load cyclic.rova: %d\n",
+              RovaAPI_Load("cyclic.rova", "struct Loop { Loop next; Missing m; }\n"));
   // The link reports every problem it finds, then fails.
   std::printf("link: %d\n", RovaAPI_Link());
   RovaAPI_Clear();
@@ -115,13 +117,15 @@ void ShowInstances() {
   for (int32_t i = 0; i < bytes.length; ++i) std::printf(" %02X", bytes.data[i]);
   std::printf("\n");
 
-  const InstanceHandle copy = RovaAPI_DeserializeObjectFromProtobuf(bytes.data, bytes.length, "Shop.Inventory");
+  const InstanceHandle copy =
+      RovaAPI_DeserializeObjectFromProtobuf(bytes.data, bytes.length, "Shop.Inventory");
   RovaAPI_RetainObject(copy);
   std::printf("read back from protobuf, owner: %s\n",
               reinterpret_cast<const char*>(RovaAPI_GetFieldValue(copy, "owner")));
   RovaAPI_ReleaseObject(copy);
   // Parse errors are logged and nothing is created.
-  std::printf("bad json gives handle %" PRIu64 "\n", RovaAPI_DeserializeObjectFromJson("{ nope", "Shop.Inventory"));
+  std::printf("bad json gives handle %" PRIu64 "\n",
+              RovaAPI_DeserializeObjectFromJson("{ nope", "Shop.Inventory"));
 
   RovaAPI_ReleaseObject(inventory);  // the whole tree goes down with it
   std::printf("live instances after release: %u\n", RovaAPI_GetObjectsCount());

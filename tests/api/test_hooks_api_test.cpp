@@ -43,8 +43,6 @@ TEST(TestHooksTest, SetValuePrintsByKind) {
   EXPECT_EQ(Printed(6, 0), "\n");
 }
 
-TEST(TestHooksDeathTest, NativeCrashFaults) {
-  EXPECT_DEATH(RovaAPI_NativeCrash(), "");
-}
+TEST(TestHooksDeathTest, NativeCrashFaults) { EXPECT_DEATH(RovaAPI_NativeCrash(), ""); }
 
 }  // namespace

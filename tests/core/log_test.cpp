@@ -1,10 +1,10 @@
 #include "core/log.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace rova {
 namespace {

@@ -40,10 +40,12 @@ TEST(KeywordTablesTest, TagAndKindKeywordsAreExact) {
 
 TEST(KeywordTablesTest, FieldTypeNames) {
   const std::pair<uint32_t, const char*> cases[] = {
-      {1, "int"},      {2, "long"},   {3, "float"},    {4, "double"},   {5, "bool"},
-      {6, "enum"},     {7, "string"}, {256, "array"},  {257, "map"},    {4096, "object"},
-      {0, "unknown"},  {17, "unknown"}, {18, "unknown"}, {19, "unknown"}, {20, "unknown"},
-      {153, "unknown"}, {8, "unknown"}, {0xFFFFFFFFu, "unknown"},
+      {1, "int"},       {2, "long"},     {3, "float"},
+      {4, "double"},    {5, "bool"},     {6, "enum"},
+      {7, "string"},    {256, "array"},  {257, "map"},
+      {4096, "object"}, {0, "unknown"},  {17, "unknown"},
+      {18, "unknown"},  {19, "unknown"}, {20, "unknown"},
+      {153, "unknown"}, {8, "unknown"},  {0xFFFFFFFFu, "unknown"},
   };
   for (const auto& [code, name] : cases) {
     EXPECT_STREQ(GetFieldTypeName(static_cast<RovaFieldType>(code)), name) << code;

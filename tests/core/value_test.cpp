@@ -1,9 +1,9 @@
 #include "core/value.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "core/test_instance.h"
 
@@ -106,11 +106,13 @@ TEST_P(ValueTest, ToTextUsesGeneralNotation) {
   EXPECT_EQ(RovaValue::FromSlot(PackFloatSlot(0.1f), RovaFieldType::FLOAT).ToText(), "0.100000001");
   EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(0.1), RovaFieldType::DOUBLE).ToText(),
             "0.10000000000000001");
-  EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(1e10), RovaFieldType::DOUBLE).ToText(), "10000000000");
+  EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(1e10), RovaFieldType::DOUBLE).ToText(),
+            "10000000000");
   EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(1e17), RovaFieldType::DOUBLE).ToText(), "1e+17");
   EXPECT_EQ(RovaValue::FromSlot(PackFloatSlot(1e9f), RovaFieldType::FLOAT).ToText(), "1e+09");
   EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(0.0001), RovaFieldType::DOUBLE).ToText(), "0.0001");
-  EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(0.00001), RovaFieldType::DOUBLE).ToText(), "1.0000000000000001e-05");
+  EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(0.00001), RovaFieldType::DOUBLE).ToText(),
+            "1.0000000000000001e-05");
   EXPECT_EQ(RovaValue::FromSlot(PackDoubleSlot(2.5), RovaFieldType::DOUBLE).ToText(), "2.5");
   EXPECT_EQ(RovaValue::FromSlot(1, RovaFieldType::BOOL).ToText(), "1");
   EXPECT_EQ(RovaValue::FromSlot(0, RovaFieldType::BOOL).ToText(), "0");
@@ -118,9 +120,11 @@ TEST_P(ValueTest, ToTextUsesGeneralNotation) {
 
 TEST_P(ValueTest, SlotsTakeOnlyTheirHalf) {
   // A FLOAT converts by its low half alone; a BOOL of 2^32 has a zero low half.
-  RovaValue f = RovaValue::FromSlot(0xDEADBEEF00000000ull | PackFloatSlot(1.5f), RovaFieldType::FLOAT);
+  RovaValue f =
+      RovaValue::FromSlot(0xDEADBEEF00000000ull | PackFloatSlot(1.5f), RovaFieldType::FLOAT);
   EXPECT_EQ(f.ToSlot(RovaFieldType::FLOAT), PackFloatSlot(1.5f));
-  EXPECT_EQ(RovaValue::FromSlot(4294967296ull, RovaFieldType::BOOL).ToSlot(RovaFieldType::BOOL), 0u);
+  EXPECT_EQ(RovaValue::FromSlot(4294967296ull, RovaFieldType::BOOL).ToSlot(RovaFieldType::BOOL),
+            0u);
   EXPECT_EQ(RovaValue::FromSlot(2, RovaFieldType::BOOL).ToSlot(RovaFieldType::BOOL), 1u);
 }
 
@@ -152,7 +156,8 @@ TEST_P(ValueTest, NullTextIsNoText) {
 TEST_P(ValueTest, ZeroValuesHoldTheirTypesAlternative) {
   EXPECT_EQ(RovaValue::ZeroOf(RovaFieldType::INT).ToSlot(RovaFieldType::INT), 0u);
   EXPECT_EQ(RovaValue::ZeroOf(RovaFieldType::DOUBLE).ToSlot(RovaFieldType::DOUBLE), 0u);
-  EXPECT_STREQ(SlotToText(RovaValue::ZeroOf(RovaFieldType::STRING).ToSlot(RovaFieldType::STRING)), "");
+  EXPECT_STREQ(SlotToText(RovaValue::ZeroOf(RovaFieldType::STRING).ToSlot(RovaFieldType::STRING)),
+               "");
   EXPECT_EQ(RovaValue::ZeroOf(RovaFieldType::OBJECT).index(), RovaValue::kObjectRef);
   EXPECT_EQ(RovaValue::ZeroOf(RovaFieldType::OBJECT).ToSlot(RovaFieldType::OBJECT), 0u);
   // A cell of another alternative answers an orderly 0.

@@ -1,12 +1,12 @@
 #include "instances/json_document.h"
 
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 namespace rova {
 namespace {
@@ -84,8 +84,8 @@ TEST(JsonDocumentTest, DoublesAreCorrectlyRounded) {
 
 TEST(JsonDocumentTest, ErrorsAreRapidJsonsOwn) {
   const char* const texts[] = {
-      "", " ", "[1,]", "{\"a\" 1}", "[1 2]", "[0e]", "[1.]", "01", "[1e400]", "[-]",
-      "\"open", "[true, nul]", "{} {}", "[1e309]", "[\"\\u12\"]",
+      "",        " ",   "[1,]",   "{\"a\" 1}",   "[1 2]", "[0e]",    "[1.]",        "01",
+      "[1e400]", "[-]", "\"open", "[true, nul]", "{} {}", "[1e309]", "[\"\\u12\"]",
   };
   for (const char* text : texts) {
     rapidjson::Document document;

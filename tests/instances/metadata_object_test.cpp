@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/runtime.h"
 #include "core/value.h"
@@ -64,7 +64,7 @@ TEST_F(MetaDataObjectTest, EmptyLinkDescribesTheTenBuiltInTypes) {
   RovaAPI_RetainObject(iter);
   RovaAPI_ReleaseObject(iter);
   const std::set<std::string> expected = {
-      "RovaRT.RovaFieldMeta", "RovaRT.RovaField",  "RovaRT.RovaMeta",      "RovaRT.EnumMeta",
+      "RovaRT.RovaFieldMeta", "RovaRT.RovaField",         "RovaRT.RovaMeta", "RovaRT.EnumMeta",
       "RovaRT.TypeMeta",      "RovaRT.RovaModelMetaData", "RovaRT.RovaType", "RovaRT.RovaFieldType",
       "RovaRT.RovaTag",       "RovaRT.TypeMetaType",
   };
@@ -125,7 +125,8 @@ TEST_F(MetaDataObjectTest, StructEntries) {
   const InstanceHandle leader_meta = Get(leader, "meta");
   EXPECT_EQ(GetInt(leader_meta, "type"), 4096);
   EXPECT_EQ(GetInt(leader_meta, "size"), 8);
-  EXPECT_EQ(static_cast<uint32_t>(GetInt(leader_meta, "id")), GetRuntime().GetTypeMeta("Game.Unit").id);
+  EXPECT_EQ(static_cast<uint32_t>(GetInt(leader_meta, "id")),
+            GetRuntime().GetTypeMeta("Game.Unit").id);
   EXPECT_STREQ(GetText(leader_meta, "extern_name"), "Game.Unit");
   EXPECT_STREQ(GetText(leader_meta, "element_extern_name"), "");  // an empty name is a text
   const InstanceHandle pos_meta = Get(pos, "meta");
@@ -140,13 +141,15 @@ TEST_F(MetaDataObjectTest, StructEntries) {
   const InstanceHandle mode_meta = Get(FieldObject("Game.Unit", 2), "meta");
   EXPECT_EQ(GetInt(mode_meta, "type"), 6);
   EXPECT_EQ(GetInt(mode_meta, "size"), 8);
-  EXPECT_EQ(static_cast<uint32_t>(GetInt(mode_meta, "id")), GetRuntime().GetTypeMeta("Game.Mode").id);
+  EXPECT_EQ(static_cast<uint32_t>(GetInt(mode_meta, "id")),
+            GetRuntime().GetTypeMeta("Game.Mode").id);
   EXPECT_STREQ(GetText(mode_meta, "extern_name"), "Game.Mode");
   const InstanceHandle tags_meta = Get(FieldObject("Game.Unit", 3), "meta");
   EXPECT_EQ(GetInt(tags_meta, "type"), 256);
   EXPECT_EQ(GetInt(tags_meta, "element_type"), 4096);
   EXPECT_STREQ(GetText(tags_meta, "element_extern_name"), "Game.Tag");
-  EXPECT_EQ(static_cast<uint32_t>(GetInt(tags_meta, "id")), GetRuntime().GetTypeMeta("Game.Tag").id);
+  EXPECT_EQ(static_cast<uint32_t>(GetInt(tags_meta, "id")),
+            GetRuntime().GetTypeMeta("Game.Tag").id);
 }
 
 TEST_F(MetaDataObjectTest, ScalarFieldsShareOneMetaPerType) {
@@ -189,7 +192,8 @@ TEST_F(MetaDataObjectTest, LiveInstancesAreTheTreePlusUnusedSharedMetas) {
       const TypeMeta& type = GetRuntime().GetTypeMeta(RovaAPI_GetInstanceMetaName(handle));
       for (const RovaField& field : type.rova_meta()->fields) {
         const RovaFieldType kind = field.meta.type;
-        if (kind == RovaFieldType::OBJECT || kind == RovaFieldType::ARRAY || kind == RovaFieldType::MAP) {
+        if (kind == RovaFieldType::OBJECT || kind == RovaFieldType::ARRAY ||
+            kind == RovaFieldType::MAP) {
           pending.push_back(RovaAPI_GetFieldValue(handle, field.name.c_str()));
         }
       }

@@ -1,9 +1,9 @@
 #include "linker/builtin_meta_schema.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "compiler/compiler.h"
 #include "compiler/utf8_decoder.h"
@@ -30,9 +30,9 @@ TEST(BuiltinMetaSchemaTest, CompilesToTheTenMetaTypes) {
   const TypeTable& table = compiler.GetTypeTable();
   ASSERT_EQ(table.size(), 10u);
   const std::pair<const char*, uint32_t> lines[] = {
-      {"RovaRT.RovaType", 2},   {"RovaRT.RovaFieldType", 10}, {"RovaRT.RovaTag", 25},
-      {"RovaRT.RovaFieldMeta", 34}, {"RovaRT.RovaField", 46}, {"RovaRT.RovaMeta", 54},
-      {"RovaRT.EnumMeta", 61},  {"RovaRT.TypeMetaType", 65}, {"RovaRT.TypeMeta", 71},
+      {"RovaRT.RovaType", 2},           {"RovaRT.RovaFieldType", 10}, {"RovaRT.RovaTag", 25},
+      {"RovaRT.RovaFieldMeta", 34},     {"RovaRT.RovaField", 46},     {"RovaRT.RovaMeta", 54},
+      {"RovaRT.EnumMeta", 61},          {"RovaRT.TypeMetaType", 65},  {"RovaRT.TypeMeta", 71},
       {"RovaRT.RovaModelMetaData", 83},
   };
   for (const auto& [name, line] : lines) {

@@ -1,9 +1,9 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/runtime.h"
 #include "core/value.h"
@@ -12,12 +12,12 @@
 namespace rova {
 namespace {
 
-using testing::LinkTest;
 using ::testing::ElementsAre;
+using testing::LinkTest;
 
 const char* const kBuiltinTypes[] = {
-    "RovaRT.RovaType",  "RovaRT.RovaFieldType", "RovaRT.RovaTag",  "RovaRT.RovaFieldMeta",
-    "RovaRT.RovaField", "RovaRT.RovaMeta",      "RovaRT.EnumMeta", "RovaRT.TypeMetaType",
+    "RovaRT.RovaType",  "RovaRT.RovaFieldType",     "RovaRT.RovaTag",  "RovaRT.RovaFieldMeta",
+    "RovaRT.RovaField", "RovaRT.RovaMeta",          "RovaRT.EnumMeta", "RovaRT.TypeMetaType",
     "RovaRT.TypeMeta",  "RovaRT.RovaModelMetaData",
 };
 
@@ -98,7 +98,8 @@ TEST_F(LinkTest, LaysFieldsOutPacked) {
 }
 
 TEST_F(LinkTest, LayoutThatDoesNotFitThirtyTwoBitsIsRefused) {
-  Load("big", "struct S {\n  int a;\n  int[1073741823] b;\n}\nstruct T { int[1073741823] fits; }\n");
+  Load("big",
+       "struct S {\n  int a;\n  int[1073741823] b;\n}\nstruct T { int[1073741823] fits; }\n");
   EXPECT_FALSE(runtime_.Link());
   ASSERT_EQ(runtime_.GetLinkErrors().size(), 1u);
   const Status& error = runtime_.GetLinkErrors()[0];
@@ -201,7 +202,9 @@ TEST_F(LinkTest, KindRules) {
       {"tuple X { S s; }", {"'s' has illegal type"}},
       {"tuple X { Nope n; }", {"type not found: 'Nope'", "'n' has illegal type"}},
       {"config X { float f; }", {"'f' has illegal type"}},
-      {"config X { int[] ints; string s; string[] strings; E e; E[] es; Config.K k; Config.K[] ks; }", {}},
+      {"config X { int[] ints; string s; string[] strings; E e; E[] es; Config.K k; Config.K[] ks; "
+       "}",
+       {}},
       {"config X { [Key] string s; }", {}},
       {"config X { [Key] E e; }", {}},
       {"config X { [Key] int[] ints; }", {"'ints' has illegal type"}},

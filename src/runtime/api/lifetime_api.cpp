@@ -4,9 +4,13 @@
 
 using namespace rova;
 
-ROVA_EXTERN_C void RovaAPI_RetainObject(InstanceHandle handle) { GetRuntime().RetainObject(handle); }
+ROVA_EXTERN_C void RovaAPI_RetainObject(InstanceHandle handle) {
+  GetRuntime().RetainObject(handle);
+}
 
-ROVA_EXTERN_C void RovaAPI_ReleaseObject(InstanceHandle handle) { GetRuntime().ReleaseObject(handle); }
+ROVA_EXTERN_C void RovaAPI_ReleaseObject(InstanceHandle handle) {
+  GetRuntime().ReleaseObject(handle);
+}
 
 ROVA_EXTERN_C uint32_t RovaAPI_GetObjectsCount(void) { return GetRuntime().GetObjectsCount(); }
 

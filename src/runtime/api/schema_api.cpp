@@ -29,4 +29,6 @@ ROVA_EXTERN_C bool RovaAPI_Link(void) {
   return false;
 }
 
-ROVA_EXTERN_C InstanceHandle RovaAPI_GetMetaDataObject(void) { return GetRuntime().GetMetaDataObject(); }
+ROVA_EXTERN_C InstanceHandle RovaAPI_GetMetaDataObject(void) {
+  return GetRuntime().GetMetaDataObject();
+}

@@ -38,9 +38,7 @@ struct Fnv1aHash {
   size_t operator()(std::string_view text) const {
     return static_cast<size_t>(Fnv1a(text.data(), text.size()));
   }
-  size_t operator()(const std::string& text) const {
-    return operator()(std::string_view(text));
-  }
+  size_t operator()(const std::string& text) const { return operator()(std::string_view(text)); }
   size_t operator()(uint64_t value) const { return HashInteger(value, 8); }
   size_t operator()(uint32_t value) const { return HashInteger(value, 4); }
 

@@ -65,8 +65,8 @@ class RovaRuntime {
   // --- Creating workers; 0 when the arguments are refused ---
   InstanceHandle NewObject(std::string_view type_name);
   InstanceHandle NewArray(RovaFieldType element_type, std::string_view element_name);
-  InstanceHandle NewMap(RovaFieldType key_type, RovaFieldType value_type,
-                        std::string_view key_name, std::string_view value_name);
+  InstanceHandle NewMap(RovaFieldType key_type, RovaFieldType value_type, std::string_view key_name,
+                        std::string_view value_name);
   InstanceHandle GetMapIter(InstanceHandle map_handle);
 
   void BuildMetaDataObject();

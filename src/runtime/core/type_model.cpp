@@ -9,10 +9,10 @@ struct FieldTypeKeyword {
 };
 
 constexpr FieldTypeKeyword kFieldTypeKeywords[] = {
-    {"int", RovaFieldType::INT},       {"long", RovaFieldType::LONG},
-    {"float", RovaFieldType::FLOAT},   {"double", RovaFieldType::DOUBLE},
-    {"bool", RovaFieldType::BOOL},     {"string", RovaFieldType::STRING},
-    {"Mesh", RovaFieldType::MESH},     {"Shader", RovaFieldType::SHADER},
+    {"int", RovaFieldType::INT},         {"long", RovaFieldType::LONG},
+    {"float", RovaFieldType::FLOAT},     {"double", RovaFieldType::DOUBLE},
+    {"bool", RovaFieldType::BOOL},       {"string", RovaFieldType::STRING},
+    {"Mesh", RovaFieldType::MESH},       {"Shader", RovaFieldType::SHADER},
     {"Texture", RovaFieldType::TEXTURE}, {"Prefab", RovaFieldType::PREFAB},
 };
 
@@ -22,9 +22,12 @@ struct TagKeyword {
 };
 
 constexpr TagKeyword kTagKeywords[] = {
-    {"BuiltIn", RovaTag::BUILT_IN}, {"ReadOnly", RovaTag::READ_ONLY},
-    {"Singleton", RovaTag::SINGLETON}, {"Flags", RovaTag::FLAGS},
-    {"Key", RovaTag::KEY},          {"ThreadSafe", RovaTag::THREAD_SAFE},
+    {"BuiltIn", RovaTag::BUILT_IN},
+    {"ReadOnly", RovaTag::READ_ONLY},
+    {"Singleton", RovaTag::SINGLETON},
+    {"Flags", RovaTag::FLAGS},
+    {"Key", RovaTag::KEY},
+    {"ThreadSafe", RovaTag::THREAD_SAFE},
 };
 
 struct RovaTypeKeyword {

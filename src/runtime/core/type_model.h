@@ -118,9 +118,9 @@ using TypeTable = HashMap<std::string, TypeMeta>;
 
 // Keyword tables. All comparisons are exact: same length, same bytes.
 RovaFieldType ParseFieldTypeKeyword(std::string_view text);  // OBJECT for any other text
-const char* GetFieldTypeName(RovaFieldType type);             // "unknown" for unnamed codes
-uint32_t ParseTagKeyword(std::string_view text);              // 0 for any other text
-RovaType ParseRovaTypeKeyword(std::string_view text);         // UNKNOWN for any other text
+const char* GetFieldTypeName(RovaFieldType type);            // "unknown" for unnamed codes
+uint32_t ParseTagKeyword(std::string_view text);             // 0 for any other text
+RovaType ParseRovaTypeKeyword(std::string_view text);        // UNKNOWN for any other text
 
 bool IsAssetType(RovaFieldType type);
 // Single values: 1 to 7 and the asset codes; not children nor fixed arrays.

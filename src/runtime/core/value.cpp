@@ -75,7 +75,9 @@ std::optional<InstanceHandle> HandleFromText(std::string_view text) {
 
 // --- ObjectRef ---
 
-ObjectRef::ObjectRef(InstanceHandle handle) : handle_(handle) { GetRuntime().RetainObject(handle_); }
+ObjectRef::ObjectRef(InstanceHandle handle) : handle_(handle) {
+  GetRuntime().RetainObject(handle_);
+}
 
 ObjectRef::ObjectRef(const ObjectRef& other) : handle_(other.handle_) {
   GetRuntime().RetainObject(handle_);

@@ -33,7 +33,9 @@ inline RovaValueSlot PackDoubleSlot(double value) {
   std::memcpy(&bits, &value, sizeof(bits));
   return bits;
 }
-inline int32_t SlotToInt32(RovaValueSlot slot) { return static_cast<int32_t>(static_cast<uint32_t>(slot)); }
+inline int32_t SlotToInt32(RovaValueSlot slot) {
+  return static_cast<int32_t>(static_cast<uint32_t>(slot));
+}
 inline float SlotToFloat(RovaValueSlot slot) {
   const auto bits = static_cast<uint32_t>(slot);
   float value;

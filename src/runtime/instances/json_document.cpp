@@ -1,12 +1,12 @@
 #include "instances/json_document.h"
 
+#include <rapidjson/reader.h>
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <system_error>
-
-#include <rapidjson/reader.h>
 
 namespace rova {
 namespace {
@@ -55,8 +55,9 @@ double ParseDouble(std::string_view text) {
   double value = 0.0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    const double magnitude =
-        DecimalMagnitude(text.substr(minus ? 1 : 0)) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    const double magnitude = DecimalMagnitude(text.substr(minus ? 1 : 0)) > 0
+                                 ? std::numeric_limits<double>::infinity()
+                                 : 0.0;
     value = minus ? -magnitude : magnitude;
   }
   return value;
@@ -105,10 +106,12 @@ class NumberConversion {
 
   bool Integer(bool minus, uint64_t value) {
     if (!minus) {
-      if (value <= std::numeric_limits<uint32_t>::max()) return document_.Uint(static_cast<unsigned>(value));
+      if (value <= std::numeric_limits<uint32_t>::max())
+        return document_.Uint(static_cast<unsigned>(value));
       return document_.Uint64(value);
     }
-    if (value <= uint64_t{1} << 31) return document_.Int(static_cast<int32_t>(~static_cast<uint32_t>(value) + 1));
+    if (value <= uint64_t{1} << 31)
+      return document_.Int(static_cast<int32_t>(~static_cast<uint32_t>(value) + 1));
     if (value <= uint64_t{1} << 63) return document_.Int64(static_cast<int64_t>(~value + 1));
     return document_.Double(-static_cast<double>(value));
   }
@@ -118,7 +121,9 @@ class NumberConversion {
 
 // Runs the reader for Document::Populate, which keeps the one root value.
 struct ConvertingParse {
-  bool operator()(rapidjson::Document&) { return !reader.Parse<kJsonParseFlags>(stream, conversion).IsError(); }
+  bool operator()(rapidjson::Document&) {
+    return !reader.Parse<kJsonParseFlags>(stream, conversion).IsError();
+  }
   rapidjson::Reader& reader;
   rapidjson::StringStream& stream;
   NumberConversion& conversion;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstddef>
-
 #include <rapidjson/document.h>
 #include <rapidjson/error/error.h>
+
+#include <cstddef>
 
 namespace rova {
 

@@ -48,7 +48,8 @@ class MetaDataBuilder {
  public:
   void MakeSharedFieldMetas() {
     for (const auto& shared : kSharedFieldMetas) {
-      shared_.emplace(static_cast<uint32_t>(shared.type), NewFieldMetaObject(shared.type, shared.size));
+      shared_.emplace(static_cast<uint32_t>(shared.type),
+                      NewFieldMetaObject(shared.type, shared.size));
     }
   }
 

@@ -1,13 +1,12 @@
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/depth_first_search.hpp>
+#include <boost/graph/topological_sort.hpp>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/depth_first_search.hpp>
-#include <boost/graph/topological_sort.hpp>
 
 #include "core/runtime.h"
 #include "core/value.h"
@@ -102,7 +101,8 @@ bool IsLegalReference(const TypeMeta& referenced) {
 }
 
 bool IsLegalTupleField(const RovaRuntime& runtime, const RovaFieldMeta& meta) {
-  return meta.type == RovaFieldType::OBJECT && NamesKind(runtime, meta.extern_name, RovaType::COMPONENT);
+  return meta.type == RovaFieldType::OBJECT &&
+         NamesKind(runtime, meta.extern_name, RovaType::COMPONENT);
 }
 
 bool IsLegalConfigField(const RovaRuntime& runtime, const RovaField& field) {
@@ -116,8 +116,10 @@ bool IsLegalConfigField(const RovaRuntime& runtime, const RovaField& field) {
     case RovaFieldType::STRING: legal = true; break;
     case RovaFieldType::OBJECT: legal = names_enum_or_config(meta.extern_name); break;
     case RovaFieldType::ARRAY:
-      legal = meta.element_type == RovaFieldType::INT || meta.element_type == RovaFieldType::STRING ||
-              (meta.element_type == RovaFieldType::OBJECT && names_enum_or_config(meta.element_extern_name));
+      legal = meta.element_type == RovaFieldType::INT ||
+              meta.element_type == RovaFieldType::STRING ||
+              (meta.element_type == RovaFieldType::OBJECT &&
+               names_enum_or_config(meta.element_extern_name));
       break;
     default: break;
   }
@@ -217,7 +219,8 @@ uint64_t LayOutField(const RovaRuntime& runtime, RovaFieldMeta& meta) {
       }
       return meta.size = 8;
     case RovaFieldType::MAP:
-      if (meta.element_type == RovaFieldType::OBJECT && NamesEnum(runtime, meta.element_extern_name)) {
+      if (meta.element_type == RovaFieldType::OBJECT &&
+          NamesEnum(runtime, meta.element_extern_name)) {
         meta.element_type = RovaFieldType::ENUM;
       }
       if (meta.element2_type == RovaFieldType::OBJECT) {

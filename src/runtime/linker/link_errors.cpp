@@ -38,20 +38,26 @@ std::string LinkErrorToText(const Status& error) {
   return text;
 }
 
-void RovaRuntime::AddTypeNotFoundError(std::string_view path, uint32_t line, std::string_view name) {
-  link_errors.push_back(MakeLinkError(kTypeNotFound, path, line, "type not found: " + Quoted(name)));
+void RovaRuntime::AddTypeNotFoundError(std::string_view path, uint32_t line,
+                                       std::string_view name) {
+  link_errors.push_back(
+      MakeLinkError(kTypeNotFound, path, line, "type not found: " + Quoted(name)));
 }
 
-void RovaRuntime::AddIllegalTypeError(std::string_view path, uint32_t line, std::string_view field_name) {
-  link_errors.push_back(MakeLinkError(kIllegalType, path, line, Quoted(field_name) + " has illegal type"));
+void RovaRuntime::AddIllegalTypeError(std::string_view path, uint32_t line,
+                                      std::string_view field_name) {
+  link_errors.push_back(
+      MakeLinkError(kIllegalType, path, line, Quoted(field_name) + " has illegal type"));
 }
 
-void RovaRuntime::AddDuplicateTypeError(std::string_view path, uint32_t line, std::string_view type_name) {
+void RovaRuntime::AddDuplicateTypeError(std::string_view path, uint32_t line,
+                                        std::string_view type_name) {
   link_errors.push_back(
       MakeLinkError(kDuplicateType, path, line, "duplicate type define: " + Quoted(type_name)));
 }
 
-void RovaRuntime::AddCycleError(std::string_view path, std::string_view type_a, std::string_view type_b) {
+void RovaRuntime::AddCycleError(std::string_view path, std::string_view type_a,
+                                std::string_view type_b) {
   link_errors.push_back(
       MakeLinkError(kCycle, path, 0, Quoted(type_a) + " and " + Quoted(type_b) + " cause a cycle"));
 }

@@ -1,10 +1,9 @@
 // The library is built without exceptions, so Boost reports its failures
 // here. Only an internal fault reaches it (a failed allocation inside the
 // graph library, or a cycle the linker's own check let through).
+#include <boost/assert/source_location.hpp>
 #include <cstdlib>
 #include <exception>
-
-#include <boost/assert/source_location.hpp>
 
 namespace boost {
 
