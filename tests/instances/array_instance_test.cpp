@@ -1,5 +1,8 @@
 #include "instances/array_instance.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <string>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -86,6 +89,27 @@ TEST_F(ArrayTest, GrownElementsHoldTheZeroValue) {
   const InstanceHandle objects = RovaAPI_NewArray(kObject, "Shop.Item");
   RovaAPI_ResizeArray(objects, 1);
   EXPECT_STREQ(RovaAPI_SerializeToJson(objects), "[\n  null\n]");
+}
+
+TEST_F(ArrayTest, AResizeThatCannotBeHadChangesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#else
+  // In a child process whose address space is far too small for 2^31 - 1
+  // elements: the resize is refused instead of ending the process.
+  const auto refuse_huge_resize = [] {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 1ull << 31;
+    setrlimit(RLIMIT_AS, &limit);
+    const InstanceHandle array = RovaAPI_NewArray(kInt, "");
+    RovaAPI_ResizeArray(array, 3);
+    RovaAPI_ResizeArray(array, 2147483647);
+    const bool unchanged = RovaAPI_GetArrayCount(array) == 3 && RovaAPI_GetInstanceVersion(array) == 1;
+    RovaAPI_ResizeArray(array, 5);
+    std::exit(unchanged && RovaAPI_GetArrayCount(array) == 5 ? 0 : 1);
+  };
+  EXPECT_EXIT(refuse_huge_resize(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ArrayTest, NullTextKeepsTheElementButCountsAStep) {

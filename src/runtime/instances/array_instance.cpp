@@ -1,5 +1,8 @@
 #include "instances/array_instance.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
 
@@ -57,8 +60,20 @@ void RovaArrayInstance::SetItem(int32_t index, RovaValueSlot slot) {
   elements_[static_cast<size_t>(index)].AssignSlot(slot, element_type_);
 }
 
+bool RovaArrayInstance::CanGrowTo(size_t count) const {
+  if (count <= elements_.capacity()) return true;
+  // Growing allocates the larger of the count and twice the size; without
+  // exceptions a failed allocation would end the process, so it is tried
+  // first and the resize refused when the memory is not there.
+  const size_t capacity = std::max(count, 2 * elements_.size());
+  void* probe = std::malloc(capacity * sizeof(RovaValue));
+  if (probe == nullptr) return false;
+  std::free(probe);
+  return true;
+}
+
 void RovaArrayInstance::Resize(int32_t count) {
-  if (count < 0) return;
+  if (count < 0 || !CanGrowTo(static_cast<size_t>(count))) return;
   ++version_;
   // Grown elements start as the zero value: the raw word 0 would read back
   // through the mask as a number that changes with every link.

@@ -45,8 +45,8 @@ class RovaArrayInstance final : public RovaInstance {
   // An index outside the array changes nothing; inside, one version step
   // even when the word cannot be taken (a null text, a refused reference).
   void SetItem(int32_t index, RovaValueSlot slot);
-  // A negative count changes nothing. Grown elements hold the element
-  // type's zero value.
+  // A negative count, or one whose elements the process cannot allocate,
+  // changes nothing. Grown elements hold the element type's zero value.
   void Resize(int32_t count);
   uint32_t GetVersion() const { return version_; }
 
@@ -54,6 +54,7 @@ class RovaArrayInstance final : public RovaInstance {
   const TypeMeta& element_meta() const { return *element_meta_; }
 
  private:
+  bool CanGrowTo(size_t count) const;
   bool AcceptsElementWord(RovaValueSlot slot) const;
   uint64_t ElementByteSize(uint32_t field_number, const RovaValue& element) const;
   void WriteElement(ProtoOutput& stream, uint32_t field_number, const RovaValue& element) const;
