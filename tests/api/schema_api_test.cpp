@@ -4,24 +4,19 @@
 #include <vector>
 
 #include "rovart/rova_api.h"
+#include "support/captured_log.h"
 
 namespace {
 
-struct LogLine {
-  int32_t level;
-  std::string text;
-};
-
-std::vector<LogLine> g_lines;
-
-void Capture(int32_t level, const char* text) { g_lines.push_back({level, text}); }
+using rova::testing::CapturedLines;
+using rova::testing::CaptureLogLine;
 
 class SchemaApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RovaAPI_Clear();
-    RovaAPI_Redirect(Capture);
-    g_lines.clear();
+    RovaAPI_Redirect(CaptureLogLine);
+    CapturedLines().clear();
   }
   void TearDown() override {
     RovaAPI_Redirect(nullptr);
@@ -32,9 +27,9 @@ class SchemaApiTest : public ::testing::Test {
 TEST_F(SchemaApiTest, SuccessfulLinkLogsOnlySuccess) {
   ASSERT_TRUE(RovaAPI_Load("a", "struct A { int x; }"));
   EXPECT_TRUE(RovaAPI_Link());
-  ASSERT_EQ(g_lines.size(), 1u);
-  EXPECT_EQ(g_lines[0].level, 1);
-  EXPECT_EQ(g_lines[0].text, "Link success!");
+  ASSERT_EQ(CapturedLines().size(), 1u);
+  EXPECT_EQ(CapturedLines()[0].level, 1);
+  EXPECT_EQ(CapturedLines()[0].text, "Link success!");
 }
 
 TEST_F(SchemaApiTest, FailedLinksLogEveryErrorSinceTheLastClear) {
@@ -55,10 +50,10 @@ TEST_F(SchemaApiTest, FailedLinksLogEveryErrorSinceTheLastClear) {
       {3, "b:3: type not found: 'Gone'"},
       {3, "c: 'C' and 'C' cause a cycle"},
   };
-  ASSERT_EQ(g_lines.size(), expected.size());
+  ASSERT_EQ(CapturedLines().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(g_lines[i].level, expected[i].first) << i;
-    EXPECT_EQ(g_lines[i].text, expected[i].second) << i;
+    EXPECT_EQ(CapturedLines()[i].level, expected[i].first) << i;
+    EXPECT_EQ(CapturedLines()[i].text, expected[i].second) << i;
   }
   EXPECT_EQ(RovaAPI_GetMetaDataObject(), 0u);
 

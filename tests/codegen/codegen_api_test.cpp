@@ -6,23 +6,18 @@
 #include <vector>
 
 #include "rovart/rova_api.h"
+#include "support/captured_log.h"
 
 namespace {
 
-struct LogLine {
-  int32_t level;
-  std::string text;
-};
-
-std::vector<LogLine> g_lines;
-
-void Capture(int32_t level, const char* text) { g_lines.push_back({level, text}); }
+using rova::testing::CapturedLines;
+using rova::testing::CaptureLogLine;
 
 class CodegenApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_lines.clear();
-    RovaAPI_Redirect(Capture);
+    CapturedLines().clear();
+    RovaAPI_Redirect(CaptureLogLine);
   }
   void TearDown() override { RovaAPI_Redirect(nullptr); }
 };
@@ -44,7 +39,7 @@ TEST_F(CodegenApiTest, ResultIsTheNulTerminatedSourceAndItsLength) {
   const char* text = reinterpret_cast<const char*>(buffer.data);
   EXPECT_EQ(static_cast<size_t>(buffer.length), std::strlen(text));
   EXPECT_NE(Text(buffer).find("public partial class A : RovaObject\r\n"), std::string::npos);
-  EXPECT_TRUE(g_lines.empty());
+  EXPECT_TRUE(CapturedLines().empty());
 }
 
 TEST_F(CodegenApiTest, EmptyTableStillGivesTheHeader) {
@@ -58,11 +53,11 @@ TEST_F(CodegenApiTest, EmptyTableStillGivesTheHeader) {
 TEST_F(CodegenApiTest, CompileFailureIsAnAllZeroBufferAndOneErrorLine) {
   ASSERT_NE(RovaAPI_GenerateCSharpCode("ok.schema", "struct A { }").data, nullptr);
   for (const char* text : {"struct A {", "struct A { } !", "\xC3"}) {
-    g_lines.clear();
+    CapturedLines().clear();
     EXPECT_TRUE(IsAllZero(RovaAPI_GenerateCSharpCode("bad.schema", text))) << text;
-    ASSERT_EQ(g_lines.size(), 1u) << text;
-    EXPECT_EQ(g_lines[0].level, 3);
-    EXPECT_EQ(g_lines[0].text.rfind("bad.schema:", 0), 0u) << g_lines[0].text;
+    ASSERT_EQ(CapturedLines().size(), 1u) << text;
+    EXPECT_EQ(CapturedLines()[0].level, 3);
+    EXPECT_EQ(CapturedLines()[0].text.rfind("bad.schema:", 0), 0u) << CapturedLines()[0].text;
   }
 }
 
@@ -72,7 +67,7 @@ TEST_F(CodegenApiTest, NullArgumentsHaveNoEffect) {
   EXPECT_TRUE(IsAllZero(RovaAPI_GenerateCSharpCode(nullptr, "struct A { }")));
   EXPECT_TRUE(IsAllZero(RovaAPI_GenerateCSharpCode("p", nullptr)));
   EXPECT_TRUE(IsAllZero(RovaAPI_GenerateCSharpCode(nullptr, nullptr)));
-  EXPECT_TRUE(g_lines.empty());
+  EXPECT_TRUE(CapturedLines().empty());
   EXPECT_EQ(Text(kept), before);
 }
 
@@ -113,7 +108,7 @@ TEST_F(CodegenApiTest, ThreadsGeneratingAtOnceEachGetTheirOwnText) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int i = 0; i < kThreads; ++i) EXPECT_EQ(mismatches[i], 0) << "thread " << i;
-  EXPECT_TRUE(g_lines.empty());
+  EXPECT_TRUE(CapturedLines().empty());
 }
 
 TEST_F(CodegenApiTest, AnotherThreadsCallLeavesThisThreadsTextValid) {

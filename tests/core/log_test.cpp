@@ -6,20 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/captured_log.h"
+
 namespace rova {
 namespace {
 
-struct LogLine {
-  int32_t level;
-  std::string text;
-};
-
-std::vector<LogLine>& CapturedLines() {
-  static std::vector<LogLine> lines;
-  return lines;
-}
-
-void Capture(int32_t level, const char* text) { CapturedLines().push_back({level, text}); }
+using rova::testing::CapturedLines;
+using rova::testing::CaptureLogLine;
 
 class LogTest : public ::testing::Test {
  protected:
@@ -31,7 +24,7 @@ class LogTest : public ::testing::Test {
 };
 
 TEST_F(LogTest, VerboseLinesNeedEditorMode) {
-  SetLogCallback(Capture);
+  SetLogCallback(CaptureLogLine);
   Log(LOG_VERBOSE, "dropped");
   LogInfo("dropped too");
   Log(-1, "negative");
@@ -48,7 +41,7 @@ TEST_F(LogTest, VerboseLinesNeedEditorMode) {
 }
 
 TEST_F(LogTest, CallbackGetsTheLineWithoutALineEnd) {
-  SetLogCallback(Capture);
+  SetLogCallback(CaptureLogLine);
   for (int32_t level : {1, 2, 3, 4}) Log(level, "line %d", level);
   ASSERT_EQ(CapturedLines().size(), 4u);
   for (int32_t i = 0; i < 4; ++i) {
@@ -58,7 +51,7 @@ TEST_F(LogTest, CallbackGetsTheLineWithoutALineEnd) {
 }
 
 TEST_F(LogTest, LongLinesAreCutAt8191Bytes) {
-  SetLogCallback(Capture);
+  SetLogCallback(CaptureLogLine);
   const std::string long_text(9000, 'x');
   Log(LOG_INFO, "%s", long_text.c_str());
   ASSERT_EQ(CapturedLines().size(), 1u);

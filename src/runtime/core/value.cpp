@@ -257,49 +257,35 @@ bool RovaValue::Holds(RovaFieldType type) const {
 
 std::optional<RovaValue> RovaValue::FromText(std::string_view text, RovaFieldType type) {
   const std::string owned(text);
-  RovaValue cell;
+  // The cell of a converted number, or none when the conversion failed.
+  const auto cell_of = [](const auto& number, auto store) -> std::optional<RovaValue> {
+    if (!number) return std::nullopt;
+    RovaValue cell;
+    store(cell, *number);
+    return cell;
+  };
   switch (type) {
     case RovaFieldType::INT:
-    case RovaFieldType::ENUM: {
-      const auto value = ParseInt32(owned);
-      if (!value) return std::nullopt;
-      cell.SetInt32(*value);
-      break;
+    case RovaFieldType::ENUM:
+      return cell_of(ParseInt32(owned), [](RovaValue& cell, int32_t v) { cell.SetInt32(v); });
+    case RovaFieldType::LONG:
+      return cell_of(ParseInt64(owned), [](RovaValue& cell, int64_t v) { cell.SetInt64(v); });
+    case RovaFieldType::FLOAT:
+      return cell_of(ParseFloat(owned), [](RovaValue& cell, float v) { cell.SetFloat(v); });
+    case RovaFieldType::DOUBLE:
+      return cell_of(ParseDouble(owned), [](RovaValue& cell, double v) { cell.SetDouble(v); });
+    case RovaFieldType::BOOL:
+      return cell_of(ParseInt32(owned), [](RovaValue& cell, int32_t v) { cell.SetBool(v != 0); });
+    case RovaFieldType::OBJECT:
+      return cell_of(HandleFromText(text),
+                     [](RovaValue& cell, InstanceHandle v) { cell.SetHandle(v); });
+    case RovaFieldType::STRING: {
+      RovaValue cell;
+      cell.SetString(text);
+      return cell;
     }
-    case RovaFieldType::LONG: {
-      const auto value = ParseInt64(owned);
-      if (!value) return std::nullopt;
-      cell.SetInt64(*value);
-      break;
-    }
-    case RovaFieldType::FLOAT: {
-      const auto value = ParseFloat(owned);
-      if (!value) return std::nullopt;
-      cell.SetFloat(*value);
-      break;
-    }
-    case RovaFieldType::DOUBLE: {
-      const auto value = ParseDouble(owned);
-      if (!value) return std::nullopt;
-      cell.SetDouble(*value);
-      break;
-    }
-    case RovaFieldType::BOOL: {
-      const auto value = ParseInt32(owned);
-      if (!value) return std::nullopt;
-      cell.SetBool(*value != 0);
-      break;
-    }
-    case RovaFieldType::STRING: cell.SetString(text); break;
-    case RovaFieldType::OBJECT: {
-      const auto value = HandleFromText(text);
-      if (!value) return std::nullopt;
-      cell.SetHandle(*value);
-      break;
-    }
-    default: break;
+    default: return RovaValue();
   }
-  return cell;
 }
 
 RovaValue RovaValue::FromSlot(RovaValueSlot slot, RovaFieldType type) {
