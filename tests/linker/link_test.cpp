@@ -280,3 +280,47 @@ TEST_F(LinkTest, FailedLinkKeepsTheMask) {
 
 }  // namespace
 }  // namespace rova
+
+namespace rova {
+namespace {
+
+// Type i holds type i + 1, the last an int: `count` types nested in a chain.
+std::string ChainSchema(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "struct Chain.T" + std::to_string(i) + " {\n  ";
+    text += i + 1 < count ? "Chain.T" + std::to_string(i + 1) + " next;\n}\n" : "int last;\n}\n";
+  }
+  return text;
+}
+
+TEST_F(LinkTest, NestingIsBoundedSoNoInstanceOverflowsTheStack) {
+  Load("chain", ChainSchema(1000));
+  EXPECT_TRUE(runtime_.Link());
+  runtime_.Clear();
+  Load("chain", ChainSchema(1001));
+  EXPECT_FALSE(runtime_.Link());
+  ASSERT_EQ(runtime_.GetLinkErrors().size(), 1u);
+  const Status& error = runtime_.GetLinkErrors()[0];
+  EXPECT_EQ(error.code, 3u);
+  EXPECT_EQ(error.line, 2u);  // the outermost type's field
+  EXPECT_EQ(error.message, "'next' has illegal type");
+}
+
+TEST_F(LinkTest, EveryKindOfReferenceCountsTowardsTheNesting) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string next = "Deep.T" + std::to_string(i + 1);
+    const char* const forms[] = {" value;", "[] list;", "[2] fixed;"};
+    text += "struct Deep.T" + std::to_string(i) + " {\n  ";
+    text += i % 4 == 3 ? "<int, " + next + "> map;" : next + forms[i % 3];
+    text += "\n}\n";
+  }
+  text += "struct Deep.T1000 { int last; }\n";
+  Load("deep", text);
+  EXPECT_FALSE(runtime_.Link());
+  EXPECT_EQ(ErrorMessages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace rova

@@ -1,6 +1,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/depth_first_search.hpp>
 #include <boost/graph/topological_sort.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -20,6 +21,8 @@ using Vertex = boost::graph_traits<ReferenceGraph>::vertex_descriptor;
 
 constexpr std::string_view kObjectTypeName = "RovaRT.Object";
 constexpr uint32_t kObjectTypeId = 64;
+// How many types deep instances may nest, the outermost counted.
+constexpr uint32_t kMaxNestingDepth = 1000;
 
 // Records the last back edge the search meets; the search goes on to the end.
 class CycleDetector : public boost::default_dfs_visitor {
@@ -252,10 +255,43 @@ void LayOutType(RovaRuntime& runtime, TypeMeta& meta) {
   rova.size = offset;
 }
 
+// The field of a type through which its instances nest one level too deep.
+void ReportTooDeep(RovaRuntime& runtime, const LinkGraph& link_graph,
+                   const std::vector<uint32_t>& depths, const TypeMeta& owner) {
+  for (const RovaField& field : owner.rova_meta()->fields) {
+    for (std::string_view name : ReferencedNames(field.meta)) {
+      const Vertex referenced = link_graph.vertices.at(runtime.GetTypeMeta(name).name);
+      if (depths[referenced] == kMaxNestingDepth) {
+        runtime.AddIllegalTypeError(owner.src_path, field.defined_line, field.name);
+        return;
+      }
+    }
+  }
+}
+
+// Instances nest as deep as the longest chain of references from their type,
+// and construction, both writers and both readers recurse once per level on
+// the caller's stack. A chain longer than the bound is refused with error 3
+// on the field where it first goes too deep, rather than overflow the stack.
+void CheckNestingDepth(RovaRuntime& runtime, const LinkGraph& link_graph,
+                       const std::vector<Vertex>& order) {
+  std::vector<uint32_t> depths(link_graph.names.size(), 1);
+  for (Vertex vertex : order) {  // referenced types come first
+    for (auto [edge, end] = boost::out_edges(vertex, link_graph.graph); edge != end; ++edge) {
+      const uint32_t below = depths[boost::target(*edge, link_graph.graph)];
+      depths[vertex] = std::max(depths[vertex], std::min(below, kMaxNestingDepth) + 1);
+    }
+    if (depths[vertex] == kMaxNestingDepth + 1) {
+      ReportTooDeep(runtime, link_graph, depths, runtime.type_registry.at(link_graph.names[vertex]));
+    }
+  }
+}
+
 void AssignIdsAndLayOut(RovaRuntime& runtime, const LinkGraph& link_graph) {
   std::vector<Vertex> order;
   order.reserve(link_graph.names.size());
   boost::topological_sort(link_graph.graph, std::back_inserter(order));
+  CheckNestingDepth(runtime, link_graph, order);
   for (Vertex vertex : order) {
     TypeMeta& meta = runtime.GetTypeMetaForUpdate(link_graph.names[vertex]);
     AssignId(runtime, meta);
