@@ -43,22 +43,23 @@ std::optional<uint64_t> ParseUInt64(const std::string& text) {
 }
 
 // Underflow is accepted, so the smallest values that ToText writes read back.
-std::optional<float> ParseFloat(const std::string& text) {
+template <typename Number>
+std::optional<Number> ParseFloating(const std::string& text,
+                                    Number (*convert)(const char*, char**)) {
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
-  const float value = std::strtof(begin, &end);
+  const Number value = convert(begin, &end);
   if (end == begin || (errno == ERANGE && std::isinf(value))) return std::nullopt;
   return value;
 }
 
+std::optional<float> ParseFloat(const std::string& text) {
+  return ParseFloating(text, std::strtof);
+}
+
 std::optional<double> ParseDouble(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(begin, &end);
-  if (end == begin || (errno == ERANGE && std::isinf(value))) return std::nullopt;
-  return value;
+  return ParseFloating(text, std::strtod);
 }
 
 std::string FormatGeneral(double value, int significant_digits) {
