@@ -15,9 +15,12 @@ TypeMeta& DefaultTypeMetaForUpdate() {
 
 // The entry of the name as written, else of "RovaRT." followed by the name: a
 // name found as written is never shadowed by a meta type.
+// The key is built in a buffer of the thread's own, so a lookup allocates
+// nothing once the buffer has grown to the longest name.
 template <typename Registry>
 auto FindType(Registry& registry, std::string_view name) -> decltype(&registry.begin()->second) {
-  std::string key(name);
+  thread_local std::string key;
+  key.assign(name.data(), name.size());
   auto it = registry.find(key);
   if (it != registry.end()) return &it->second;
   key.insert(0, kMetaNamespacePrefix);
