@@ -61,8 +61,12 @@ class RovaInstance {
   void DecRef() { ref_count_.fetch_sub(1); }
 
  private:
+  friend class HandleTable;
+
   const InstanceHandle handle_;
   std::atomic<int32_t> ref_count_{0};
+  // The next instance of this one's bucket of the handle table.
+  RovaInstance* next_in_table_ = nullptr;
 };
 
 }  // namespace rova

@@ -16,7 +16,8 @@ const std::string& RovaRuntime::GetObjectsCountOverview() {
   std::string& text = OverviewResult();
   text.clear();
   HashMap<std::string, uint32_t> counts;
-  for (const auto& entry : handle_table) ++counts[entry.second->GetMetaName()];
+  handle_table.ForEach(
+      [&counts](const RovaInstance* instance) { ++counts[instance->GetMetaName()]; });
   std::vector<std::pair<std::string, uint32_t>> lines(counts.begin(), counts.end());
   std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
     return static_cast<int32_t>(a.second) > static_cast<int32_t>(b.second);

@@ -14,14 +14,15 @@ InstanceHandle RovaRuntime::DrawHandle() { return last_handle.fetch_add(1) + 1; 
 
 void RovaRuntime::RegisterInstance(InstanceHandle handle, RovaInstance* instance) {
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
-  handle_table.emplace(handle, instance);
+  // The table keys each instance by the handle it was constructed with.
+  if (instance == nullptr || instance->GetHandle() != handle) return;
+  handle_table.Insert(instance);
 }
 
 RovaInstance* RovaRuntime::FindInstance(InstanceHandle handle) {
   if (handle == 0) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
-  auto it = handle_table.find(handle);
-  return it == handle_table.end() ? nullptr : it->second;
+  return handle_table.Find(handle);
 }
 
 void RovaRuntime::RetainObject(InstanceHandle handle) {
@@ -33,16 +34,15 @@ void RovaRuntime::ReleaseObject(InstanceHandle handle) {
   // One lookup for the release and the destroy step: the count is dropped
   // under the lock, so no retain can come between the two.
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
-  auto it = handle_table.find(handle);
-  if (it == handle_table.end()) return;
-  it->second->DecRef();
+  RovaInstance* instance = handle_table.Find(handle);
+  if (instance == nullptr) return;
+  instance->DecRef();
   // A count that was already 0 or below goes negative and the instance stays.
-  if (it->second->GetRefCount() == 0) DestroyEntry(it);
+  if (instance->GetRefCount() == 0) DestroyEntry(instance);
 }
 
-void RovaRuntime::DestroyEntry(HashMap<InstanceHandle, RovaInstance*>::iterator entry) {
-  RovaInstance* instance = entry->second;
-  handle_table.erase(entry);
+void RovaRuntime::DestroyEntry(RovaInstance* instance) {
+  handle_table.Remove(instance);
   // The destructor releases the children through this runtime, re-entering
   // the recursive lock, so a whole tree goes down in one cascade.
   delete instance;
@@ -50,10 +50,10 @@ void RovaRuntime::DestroyEntry(HashMap<InstanceHandle, RovaInstance*>::iterator 
 
 void RovaRuntime::DestroyInstance(InstanceHandle handle) {
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
-  auto it = handle_table.find(handle);
+  RovaInstance* instance = handle_table.Find(handle);
   // Gone already, or retained again since it was last looked at.
-  if (it == handle_table.end() || it->second->GetRefCount() != 0) return;
-  DestroyEntry(it);
+  if (instance == nullptr || instance->GetRefCount() != 0) return;
+  DestroyEntry(instance);
 }
 
 void RovaRuntime::DestroyIfUnreferenced(InstanceHandle handle) { DestroyInstance(handle); }
@@ -64,14 +64,14 @@ uint32_t RovaRuntime::GetObjectsCount() {
 }
 
 void RovaRuntime::AbandonAllInstances() {
-  HashMap<InstanceHandle, RovaInstance*> abandoned;
+  HandleTable abandoned;
   {
     std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
     abandoned.swap(handle_table);
   }
   // Handles are never reused, so the releases these destructors make find
   // nothing in the emptied table: each instance only frees its own memory.
-  for (auto& entry : abandoned) delete entry.second;
+  abandoned.ForEach([](RovaInstance* instance) { delete instance; });
 }
 
 void RovaRuntime::Clear() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/handle_table.h"
 #include "core/hash_map.h"
 #include "core/instance.h"
 #include "core/status.h"
@@ -78,7 +79,7 @@ class RovaRuntime {
   HashMap<std::string, TypeTable> source_tables;
   uint32_t next_type_id = kFirstTypeId;
   std::recursive_mutex handle_table_mutex;
-  HashMap<InstanceHandle, RovaInstance*> handle_table;
+  HandleTable handle_table;
   std::atomic<uint64_t> last_handle{kHandleCounterStart};
   InstanceHandle meta_data_object = 0;
 
@@ -92,8 +93,9 @@ class RovaRuntime {
   void AbandonAllInstances();
 
  private:
-  // Erases the entry and deletes its instance; the caller holds the lock.
-  void DestroyEntry(HashMap<InstanceHandle, RovaInstance*>::iterator entry);
+  // Removes the instance from the table and deletes it; the caller holds the
+  // lock.
+  void DestroyEntry(RovaInstance* instance);
 };
 
 // The process-wide runtime, created on first use and never destroyed.
