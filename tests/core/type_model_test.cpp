@@ -118,5 +118,32 @@ TEST(HashMapTest, HashesIntegersOverTheirBytesLeastSignificantFirst) {
   EXPECT_EQ(Fnv1aHash()(std::string("a")), 0xaf63dc4c8601ec8cull);
 }
 
+TEST(HashMapTest, IntegerHashesEqualTheBytewiseHash) {
+  // Zero bytes anywhere: leading, inside and trailing runs of every length.
+  const uint64_t values[] = {0,
+                             1,
+                             0xFF,
+                             0x100,
+                             0x101,
+                             0x10000,
+                             0xFFFFFF,
+                             0x1000000,
+                             0x80000000,
+                             0xFFFFFFFF,
+                             0x100000000,
+                             0x0100000000000001,
+                             1ull << 63,
+                             ~0ull,
+                             0x00FF00FF00FF00FF,
+                             0x1234567890ABCDEF};
+  for (uint64_t value : values) {
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    EXPECT_EQ(Fnv1aHash()(value), Fnv1a(bytes, 8)) << std::hex << value;
+    EXPECT_EQ(Fnv1aHash()(static_cast<uint32_t>(value)), Fnv1a(bytes, 4)) << std::hex << value;
+    EXPECT_EQ(Fnv1aLittleEndian(value, 1), Fnv1a(bytes, 1)) << std::hex << value;
+  }
+}
+
 }  // namespace
 }  // namespace rova

@@ -21,15 +21,29 @@ inline uint64_t Fnv1a(const void* bytes, size_t length, uint64_t hash = kFnvOffs
   return hash;
 }
 
+// kFnvPrime to the powers 0 to 8, modulo 2^64.
+struct FnvPrimePowers {
+  uint64_t power[9] = {};
+  constexpr FnvPrimePowers() {
+    power[0] = 1;
+    for (int i = 1; i <= 8; ++i) power[i] = power[i - 1] * kFnvPrime;
+  }
+};
+inline constexpr FnvPrimePowers kFnvPrimePowers{};
+
 // FNV-1a over the low `width` bytes of `value`, least significant first,
-// without going through memory: handle lookups hash on every call.
+// without going through memory: handle lookups hash on every call. A zero
+// byte only multiplies (x ^ 0 = x), so the run of zero bytes at the top of
+// small values is one multiplication by a power of the prime.
 inline uint64_t Fnv1aLittleEndian(uint64_t value, int width) {
+  if (width < 8) value &= (uint64_t{1} << (8 * width)) - 1;
   uint64_t hash = kFnvOffsetBasis;
-  for (int i = 0; i < width; ++i) {
-    hash ^= (value >> (8 * i)) & 0xFF;
+  int i = 0;
+  for (; i < width && value != 0; ++i, value >>= 8) {
+    hash ^= value & 0xFF;
     hash *= kFnvPrime;
   }
-  return hash;
+  return hash * kFnvPrimePowers.power[width - i];
 }
 
 // Hashes integers over their bytes, least significant first, and texts over

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
@@ -39,6 +40,9 @@ bool HasJsonForm(RovaFieldType type) {
   return (type >= RovaFieldType::INT && type <= RovaFieldType::STRING) || IsChildType(type);
 }
 
+// Blocks from this size on are zeroed by calloc, lazily for large ones.
+constexpr size_t kLazilyZeroedSize = 64 * 1024;
+
 }  // namespace
 
 InstanceHandle RovaRuntime::NewObject(std::string_view type_name) {
@@ -61,10 +65,16 @@ RovaObjectInstance* NewObjectOfType(const TypeMeta& type) {
 }
 
 void* RovaObjectInstance::operator new(size_t object_size, uint64_t data_size) noexcept {
-  // Zeroed pages come lazily from calloc: a type with a large fixed array
-  // costs no more than the fields that are really used.
   if (data_size > SIZE_MAX - object_size) return nullptr;
-  return std::calloc(object_size + std::max<uint64_t>(data_size, 1), 1);
+  const size_t size = object_size + std::max<uint64_t>(data_size, 1);
+  // Zeroed pages come lazily from calloc: a type with a large fixed array
+  // costs no more than the fields that are really used. Small blocks are
+  // cleared here instead: calloc bypasses the allocator's per-thread cache,
+  // which every object freed before has gone back to.
+  if (size >= kLazilyZeroedSize) return std::calloc(size, 1);
+  void* block = std::malloc(size);
+  if (block != nullptr) std::memset(block, 0, size);
+  return block;
 }
 
 void RovaObjectInstance::operator delete(void* block) noexcept { std::free(block); }
