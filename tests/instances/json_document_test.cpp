@@ -6,16 +6,26 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace rova {
 namespace {
 
-rapidjson::Document Parsed(const std::string& text) {
-  rapidjson::Document document;
+// Held by pointer: the document's strings point into the text it keeps.
+std::unique_ptr<JsonDocument> Parsed(const std::string& text) {
+  auto parsed = std::make_unique<JsonDocument>();
   JsonParseFailure failure;
-  EXPECT_TRUE(ParseJsonDocument(text.c_str(), document, failure)) << text;
-  return document;
+  EXPECT_TRUE(ParseJsonDocument(text.c_str(), *parsed, failure)) << text;
+  return parsed;
+}
+
+std::string Nested(int depth, const std::string& inner) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += i % 2 == 0 ? "[1, " : "{\"k\": ";
+  text += inner;
+  for (int i = depth - 1; i >= 0; --i) text += i % 2 == 0 ? "]" : "}";
+  return text;
 }
 
 TEST(JsonDocumentTest, IntegersTakeRapidJsonsKindsByRange) {
@@ -40,7 +50,8 @@ TEST(JsonDocumentTest, IntegersTakeRapidJsonsKindsByRange) {
       {"1e2", false, false, false, false, true},
   };
   for (const auto& c : cases) {
-    const rapidjson::Document document = Parsed(c.text);
+    const auto parsed = Parsed(c.text);
+    const rapidjson::Document& document = parsed->document;
     // The same kinds as RapidJSON's own parse of the text.
     rapidjson::Document reference;
     reference.Parse(c.text);
@@ -76,23 +87,42 @@ TEST(JsonDocumentTest, DoublesAreCorrectlyRounded) {
       {"123456789012345678901234567890", 123456789012345678901234567890.0},
   };
   for (const auto& [text, value] : cases) {
-    EXPECT_EQ(Parsed(text).GetDouble(), value) << text;
+    EXPECT_EQ(Parsed(text)->document.GetDouble(), value) << text;
   }
-  EXPECT_TRUE(std::signbit(Parsed("-0e-302").GetDouble()));
-  EXPECT_TRUE(std::signbit(Parsed("-0.0").GetDouble()));
+  EXPECT_TRUE(std::signbit(Parsed("-0e-302")->document.GetDouble()));
+  EXPECT_TRUE(std::signbit(Parsed("-0.0")->document.GetDouble()));
 }
 
 TEST(JsonDocumentTest, ErrorsAreRapidJsonsOwn) {
-  const char* const texts[] = {
-      "",        " ",   "[1,]",   "{\"a\" 1}",   "[1 2]", "[0e]",    "[1.]",        "01",
-      "[1e400]", "[-]", "\"open", "[true, nul]", "{} {}", "[1e309]", "[\"\\u12\"]",
+  // Shallow faults, and faults inside nesting deeper than any recursion
+  // would be allowed to go.
+  const std::string texts[] = {
+      "",
+      " ",
+      "[1,]",
+      "{\"a\" 1}",
+      "[1 2]",
+      "[0e]",
+      "[1.]",
+      "01",
+      "[1e400]",
+      "[-]",
+      "\"open",
+      "[true, nul]",
+      "{} {}",
+      "[1e309]",
+      "[\"\\u12\"]",
+      Nested(300, "[1,]"),
+      Nested(300, "\"\\x\""),
+      Nested(300, "1") + " 2",
+      Nested(300, "1").substr(0, 1700),
   };
-  for (const char* text : texts) {
-    rapidjson::Document document;
+  for (const std::string& text : texts) {
+    JsonDocument parsed;
     JsonParseFailure failure;
-    EXPECT_FALSE(ParseJsonDocument(text, document, failure)) << text;
+    EXPECT_FALSE(ParseJsonDocument(text.c_str(), parsed, failure)) << text;
     rapidjson::Document reference;
-    reference.Parse<rapidjson::kParseIterativeFlag>(text);
+    reference.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
     ASSERT_TRUE(reference.HasParseError()) << text;
     EXPECT_EQ(failure.code, reference.GetParseError()) << text;
     EXPECT_EQ(failure.offset, reference.GetErrorOffset()) << text;
@@ -101,11 +131,32 @@ TEST(JsonDocumentTest, ErrorsAreRapidJsonsOwn) {
 
 TEST(JsonDocumentTest, DeepNestingNeedsNoStack) {
   const std::string deep(1000000, '[');
-  rapidjson::Document document;
+  JsonDocument parsed;
   JsonParseFailure failure;
-  EXPECT_FALSE(ParseJsonDocument(deep.c_str(), document, failure));
+  EXPECT_FALSE(ParseJsonDocument(deep.c_str(), parsed, failure));
   const std::string nested = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_TRUE(Parsed(nested).IsArray());
+  EXPECT_TRUE(Parsed(nested)->document.IsArray());
+}
+
+TEST(JsonDocumentTest, DocumentsEqualRapidJsonsAtEveryDepth) {
+  // Escapes that shorten strings in place, an embedded NUL, keys, numbers
+  // right before separators, at depths on both sides of the recursion bound.
+  const std::string inner =
+      "{\"a\\u00e9b\": \"x\\ny\\u0000z\", \"q\": [\"\\\"\\\\\", 12, -7, 0.5, true, null], "
+      "\"\": {}}";
+  for (int depth : {0, 1, 60, 127, 128, 129, 130, 300}) {
+    const std::string text = Nested(depth, inner);
+    const auto parsed = Parsed(text);
+    rapidjson::Document reference;
+    reference.Parse(text.c_str());
+    ASSERT_FALSE(reference.HasParseError());
+    EXPECT_TRUE(parsed->document == reference) << depth;
+  }
+  const auto parsed = Parsed(inner);
+  const auto& text = parsed->document
+                         ["a\xC3\xA9"
+                          "b"];
+  EXPECT_EQ(std::string(text.GetString(), text.GetStringLength()), std::string("x\ny\0z", 5));
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ constexpr unsigned kJsonIndentWidth = 2;
 }  // namespace
 
 bool ReadInstanceFromJsonText(const std::string& text, RovaInstance& instance) {
-  rapidjson::Document document;
+  JsonDocument parsed;
   JsonParseFailure failure;
-  if (!ParseJsonDocument(text.c_str(), document, failure)) {
+  if (!ParseJsonDocument(text.c_str(), parsed, failure)) {
     Log(LOG_ERROR, "rapidjson parse error: (%d:%d)%s\n", static_cast<int>(failure.code),
         static_cast<int>(failure.offset), rapidjson::GetParseError_En(failure.code));
     return false;
   }
-  instance.ReadJson(document);
+  instance.ReadJson(parsed.document);
   return true;
 }
 

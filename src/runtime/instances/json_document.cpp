@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -21,6 +22,14 @@ namespace {
 constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags |
                                      rapidjson::kParseIterativeFlag |
                                      rapidjson::kParseNumbersAsStringsFlag;
+// The fast first attempt: recursive, and in place on a copy of the text, so
+// strings and numbers are neither copied nor pushed through a stack.
+constexpr unsigned kInPlaceParseFlags = rapidjson::kParseDefaultFlags |
+                                        rapidjson::kParseInsituFlag |
+                                        rapidjson::kParseNumbersAsStringsFlag;
+// The recursive attempt gives up beyond this nesting, long before the stack
+// could run out; the iterative parse takes such texts.
+constexpr int kMaxRecursiveDepth = 128;
 
 // A decimal estimate of where the number's first significant digit stands:
 // positive for values of 1 and above. Decides the direction of a conversion
@@ -68,7 +77,8 @@ double ParseDouble(std::string_view text) {
 // 32-bit, then 64-bit integers by range, else a double.
 class NumberConversion {
  public:
-  explicit NumberConversion(rapidjson::Document& document) : document_(document) {}
+  NumberConversion(rapidjson::Document& document, int depth_limit)
+      : document_(document), depth_limit_(depth_limit) {}
 
   bool Null() { return document_.Null(); }
   bool Bool(bool value) { return document_.Bool(value); }
@@ -83,15 +93,23 @@ class NumberConversion {
   bool String(const char* text, rapidjson::SizeType length, bool copy) {
     return document_.String(text, length, copy);
   }
-  bool StartObject() { return document_.StartObject(); }
+  bool StartObject() { return Deeper() && document_.StartObject(); }
   bool Key(const char* text, rapidjson::SizeType length, bool copy) {
     return document_.Key(text, length, copy);
   }
-  bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
-  bool StartArray() { return document_.StartArray(); }
-  bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
+  bool EndObject(rapidjson::SizeType members) {
+    --depth_;
+    return document_.EndObject(members);
+  }
+  bool StartArray() { return Deeper() && document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) {
+    --depth_;
+    return document_.EndArray(elements);
+  }
 
  private:
+  bool Deeper() { return ++depth_ <= depth_limit_; }
+
   bool Number(std::string_view text) {
     if (text.find_first_of(".eE") == std::string_view::npos) {
       const bool minus = text.front() == '-';
@@ -117,30 +135,51 @@ class NumberConversion {
   }
 
   rapidjson::Document& document_;
+  const int depth_limit_;
+  int depth_ = 0;
 };
 
 // Runs the reader for Document::Populate, which keeps the one root value.
+template <unsigned kFlags, typename Stream>
 struct ConvertingParse {
   bool operator()(rapidjson::Document&) {
-    return !reader.Parse<kJsonParseFlags>(stream, conversion).IsError();
+    return !reader.Parse<kFlags>(stream, conversion).IsError();
   }
   rapidjson::Reader& reader;
-  rapidjson::StringStream& stream;
+  Stream& stream;
   NumberConversion& conversion;
 };
 
-}  // namespace
+bool ParseInPlace(JsonDocument& parsed) {
+  rapidjson::InsituStringStream stream(parsed.text.data());
+  rapidjson::Reader reader;
+  NumberConversion conversion(parsed.document, kMaxRecursiveDepth);
+  ConvertingParse<kInPlaceParseFlags, rapidjson::InsituStringStream> parse{reader, stream,
+                                                                           conversion};
+  parsed.document.Populate(parse);
+  return !reader.HasParseError();
+}
 
-bool ParseJsonDocument(const char* text, rapidjson::Document& document, JsonParseFailure& failure) {
+bool ParseIteratively(const char* text, rapidjson::Document& document, JsonParseFailure& failure) {
   rapidjson::StringStream stream(text);
   rapidjson::Reader reader;
-  NumberConversion conversion(document);
-  ConvertingParse parse{reader, stream, conversion};
+  NumberConversion conversion(document, std::numeric_limits<int>::max());
+  ConvertingParse<kJsonParseFlags, rapidjson::StringStream> parse{reader, stream, conversion};
   document.Populate(parse);
   if (!reader.HasParseError()) return true;
   failure.code = reader.GetParseErrorCode();
   failure.offset = reader.GetErrorOffset();
   return false;
+}
+
+}  // namespace
+
+bool ParseJsonDocument(const char* text, JsonDocument& parsed, JsonParseFailure& failure) {
+  parsed.text.assign(text, text + std::strlen(text) + 1);
+  if (ParseInPlace(parsed)) return true;
+  // A fault, or nesting too deep to recurse: the iterative parse of the text
+  // as given decides, with RapidJSON's error code and offset.
+  return ParseIteratively(text, parsed.document, failure);
 }
 
 }  // namespace rova

@@ -1,13 +1,13 @@
 #include "instances/value_codec.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/wire_format_lite.h>
 
 #include "core/runtime.h"
 #include "instances/field_word.h"
@@ -15,8 +15,8 @@
 namespace rova {
 namespace {
 
-using google::protobuf::io::CodedOutputStream;
 using google::protobuf::internal::WireFormatLite;
+using google::protobuf::io::CodedOutputStream;
 
 // The largest magnitude a JSON number may have to be taken by a FLOAT.
 constexpr double kFloatJsonLimit = 3.4028234e38;
@@ -329,8 +329,8 @@ bool ReadScalarFromProtobuf(ProtoInput& stream, RovaFieldType type, Scalar& s, s
     case RovaFieldType::STRING: {
       uint32_t length = 0;
       // A length beyond the int range is refused by ReadString.
-      const bool ok = stream.ReadVarint32(&length) &&
-                      stream.ReadString(&text, static_cast<int>(length));
+      const bool ok =
+          stream.ReadVarint32(&length) && stream.ReadString(&text, static_cast<int>(length));
       s.text = text;
       s.has_text = true;
       return ok;
@@ -500,8 +500,12 @@ bool ReadFieldDataFromJson(const JsonValue& value, RovaFieldType type, uint8_t* 
 
 bool AtEndOfInput(ProtoInput& stream) {
   // Answers false only when no byte is left before the end or the limit.
+  // Bytes still buffered answer without a call; only an empty buffer asks
+  // the stream for more.
   const void* data = nullptr;
   int size = 0;
+  stream.GetDirectBufferPointerInline(&data, &size);
+  if (size > 0) return false;
   return !stream.GetDirectBufferPointer(&data, &size);
 }
 
