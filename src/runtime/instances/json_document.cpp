@@ -72,6 +72,15 @@ double ParseDouble(std::string_view text) {
   return value;
 }
 
+// No fraction and no exponent. A plain loop: find_first_of runs a search of
+// the three characters for every character of the number.
+bool IsIntegerText(std::string_view text) {
+  for (const char c : text) {
+    if (c == '.' || c == 'e' || c == 'E') return false;
+  }
+  return true;
+}
+
 // Hands every parse event on to the document, turning each number's text
 // into the number event RapidJSON itself would give: unsigned or signed
 // 32-bit, then 64-bit integers by range, else a double.
@@ -111,7 +120,7 @@ class NumberConversion {
   bool Deeper() { return ++depth_ <= depth_limit_; }
 
   bool Number(std::string_view text) {
-    if (text.find_first_of(".eE") == std::string_view::npos) {
+    if (IsIntegerText(text)) {
       const bool minus = text.front() == '-';
       const std::string_view digits = text.substr(minus ? 1 : 0);
       uint64_t value = 0;
