@@ -40,6 +40,13 @@ bool HasJsonForm(RovaFieldType type) {
   return (type >= RovaFieldType::INT && type <= RovaFieldType::STRING) || IsChildType(type);
 }
 
+// A member name compared as FindMember does, without its general value
+// comparison.
+bool IsNamed(const JsonValue& name, const std::string& field_name) {
+  return name.GetStringLength() == field_name.size() &&
+         std::memcmp(name.GetString(), field_name.data(), field_name.size()) == 0;
+}
+
 // Blocks from this size on are zeroed by calloc, lazily for large ones.
 constexpr size_t kLazilyZeroedSize = 64 * 1024;
 
@@ -217,13 +224,13 @@ void RovaObjectInstance::ReadJson(const JsonValue& value) {
   for (const RovaField& field : rova_meta_->fields) {
     const RovaFieldType type = field.meta.type;
     if (!HasJsonForm(type)) continue;
-    const JsonValue name(rapidjson::StringRef(field.name.data(), field.name.size()));
     auto member = value.MemberEnd();
-    if (ordered && in_order != value.MemberEnd() && in_order->name == name) {
+    if (ordered && in_order != value.MemberEnd() && IsNamed(in_order->name, field.name)) {
       member = in_order++;
     } else {
       ordered = false;
-      member = value.FindMember(name);
+      member = value.FindMember(
+          JsonValue(rapidjson::StringRef(field.name.data(), field.name.size())));
     }
     if (member == value.MemberEnd()) continue;
     if (!IsChildType(type)) {
