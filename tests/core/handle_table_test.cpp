@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -69,6 +70,31 @@ TEST(HandleTableTest, RemovesFromAnyPlaceOfAChain) {
   // A removed instance can come back.
   table.Insert(instances[0].get());
   EXPECT_EQ(table.Find(instances[0]->GetHandle()), instances[0].get());
+}
+
+TEST(HandleTableTest, AgreesWithAReferenceUnderInterleavedInsertsAndRemoves) {
+  std::vector<InstanceHandle> handles;
+  for (InstanceHandle h = 1; h <= 600; ++h) handles.push_back(h * 7919);
+  const auto instances = MakeInstances(handles);
+  HandleTable table;
+  std::vector<bool> present(instances.size(), false);
+  std::mt19937 random(12345);
+  for (int step = 1; step <= 30000; ++step) {
+    const size_t i = random() % instances.size();
+    if (present[i]) {
+      table.Remove(instances[i].get());
+    } else {
+      table.Insert(instances[i].get());
+    }
+    present[i] = !present[i];
+    if (step % 1000 != 0) continue;
+    size_t count = 0;
+    for (size_t j = 0; j < instances.size(); ++j) {
+      ASSERT_EQ(table.Find(handles[j]), present[j] ? instances[j].get() : nullptr) << step;
+      count += present[j] ? 1 : 0;
+    }
+    ASSERT_EQ(table.size(), count);
+  }
 }
 
 TEST(HandleTableTest, ForEachVisitsEveryEntryOnceAndMayDeleteIt) {
