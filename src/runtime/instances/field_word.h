@@ -37,6 +37,8 @@ inline bool IsChildType(RovaFieldType type) {
 }
 
 inline const char* LoadFieldText(const uint8_t* word) { return LoadWord<const char*>(word); }
+// The field's text without a scan for its end; empty for no text.
+std::string_view LoadFieldTextView(const uint8_t* word);
 
 // Frees the field's text and leaves it with none.
 void FreeFieldText(uint8_t* word);

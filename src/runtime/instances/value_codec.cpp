@@ -63,9 +63,8 @@ Scalar LoadField(RovaFieldType type, const uint8_t* word) {
     case RovaFieldType::DOUBLE: s.float64 = LoadWord<double>(word); break;
     case RovaFieldType::BOOL: s.int32 = LoadWord<uint32_t>(word) != 0 ? 1 : 0; break;
     case RovaFieldType::STRING: {
-      const char* text = LoadFieldText(word);
-      s.has_text = text != nullptr;
-      if (text != nullptr) s.text = text;
+      s.has_text = LoadFieldText(word) != nullptr;
+      s.text = LoadFieldTextView(word);
       break;
     }
     default: break;
@@ -97,11 +96,8 @@ struct FieldLoader {
   float Float() const { return LoadWord<float>(word); }
   double Double() const { return LoadWord<double>(word); }
   bool Bool() const { return LoadWord<uint32_t>(word) != 0; }
-  // Up to the first NUL; empty for no text.
-  std::string_view Text() const {
-    const char* text = LoadFieldText(word);
-    return text == nullptr ? std::string_view() : std::string_view(text);
-  }
+  // Empty for no text; a field's text holds no NUL.
+  std::string_view Text() const { return LoadFieldTextView(word); }
 };
 
 struct CellLoader {
@@ -114,8 +110,9 @@ struct CellLoader {
   // Up to the first NUL; empty when the cell holds no text.
   std::string_view Text() const {
     if (cell.index() != RovaValue::kString) return std::string_view();
+    // strlen stops at the first NUL or at the terminator after the text.
     const std::string& text = cell.AsString();
-    return std::string_view(text.data(), std::min(text.find('\0'), text.size()));
+    return std::string_view(text.data(), std::strlen(text.c_str()));
   }
 };
 
