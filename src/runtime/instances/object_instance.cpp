@@ -75,12 +75,14 @@ void* RovaObjectInstance::operator new(size_t object_size, uint64_t data_size) n
   if (data_size > SIZE_MAX - object_size) return nullptr;
   const size_t size = object_size + std::max<uint64_t>(data_size, 1);
   // Zeroed pages come lazily from calloc: a type with a large fixed array
-  // costs no more than the fields that are really used. Small blocks are
-  // cleared here instead: calloc bypasses the allocator's per-thread cache,
-  // which every object freed before has gone back to.
+  // costs no more than the fields that are really used. Small blocks come
+  // from malloc, whose per-thread cache holds the objects freed before
+  // (calloc bypasses it), and only the data block behind the object is
+  // cleared: the constructor sets the object's own members. Clearing the
+  // whole block would be folded back into calloc by the compiler.
   if (size >= kLazilyZeroedSize) return std::calloc(size, 1);
-  void* block = std::malloc(size);
-  if (block != nullptr) std::memset(block, 0, size);
+  auto* block = static_cast<uint8_t*>(std::malloc(size));
+  if (block != nullptr) std::memset(block + object_size, 0, size - object_size);
   return block;
 }
 
