@@ -44,5 +44,35 @@ TEST_F(LinkTest, UnknownNamesShareOneModifiableFallback) {
   EXPECT_EQ(runtime_.type_registry.size(), 10u);  // nothing was inserted
 }
 
+// A thread remembers its last lookup; every change of the registry must make
+// it look again.
+TEST_F(LinkTest, LookupsFollowTheRegistryAcrossClearAndLink) {
+  Load("a", "struct A { int x; }");
+  ASSERT_TRUE(runtime_.Link());
+  const TypeMeta* first = &runtime_.GetTypeMeta("A");
+  EXPECT_EQ(first->name, "A");
+  EXPECT_EQ(runtime_.GetTypeMeta("TypeMeta").name, "RovaRT.TypeMeta");
+
+  // The short name now names a host type: the meta type no longer answers.
+  Load("b", "struct TypeMeta { int mine; }");
+  ASSERT_TRUE(runtime_.Link());
+  EXPECT_EQ(runtime_.GetTypeMeta("TypeMeta").name, "TypeMeta");
+  const TypeMeta& relinked = runtime_.GetTypeMeta("A");
+  EXPECT_EQ(&relinked, &runtime_.type_registry.at("A"));
+
+  // A failed link and a Clear leave nothing to find.
+  ASSERT_TRUE(runtime_.HasType("A"));
+  Load("c", "struct Broken { Missing m; }");
+  EXPECT_FALSE(runtime_.Link());
+  EXPECT_FALSE(runtime_.HasType("A"));
+  EXPECT_EQ(&runtime_.GetTypeMeta("A"), &GetDefaultTypeMeta());
+  runtime_.Clear();
+  Load("a", "struct A { int x; }");
+  ASSERT_TRUE(runtime_.Link());
+  ASSERT_TRUE(runtime_.HasType("A"));
+  runtime_.Clear();
+  EXPECT_FALSE(runtime_.HasType("A"));
+}
+
 }  // namespace
 }  // namespace rova

@@ -78,6 +78,7 @@ void RovaRuntime::Clear() {
   AbandonAllInstances();
   source_tables.clear();
   type_registry.clear();
+  ++registry_generation;
   type_names_by_id.clear();
   link_errors.clear();
   next_type_id = kFirstTypeId;

@@ -78,6 +78,10 @@ class RovaRuntime {
   std::vector<Status> link_errors;
   HashMap<std::string, TypeTable> source_tables;
   uint32_t next_type_id = kFirstTypeId;
+  // Moves on whenever the registry's set of types changes (Clear, and Link
+  // when it empties, fills or drops the registry), so a remembered lookup can
+  // tell that it still holds.
+  uint64_t registry_generation = 1;
   std::recursive_mutex handle_table_mutex;
   HandleTable handle_table;
   std::atomic<uint64_t> last_handle{kHandleCounterStart};

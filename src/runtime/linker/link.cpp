@@ -310,12 +310,16 @@ void RedrawIntValueMask() {
 bool RovaRuntime::Link() {
   AbandonAllInstances();
   type_registry.clear();
+  ++registry_generation;
   type_names_by_id.clear();
   next_type_id = kFirstTypeId;
   meta_data_object = 0;
 
   Load(kBuiltinSourcePath, BuiltinMetaSchema);
   Merge(*this);
+  // From here on the registry holds the same types until the next Link or
+  // Clear; a lookup remembered before now is forgotten.
+  ++registry_generation;
   LinkGraph link_graph;
   AddVertices(*this, link_graph);
   CheckReferences(*this, link_graph);
@@ -324,6 +328,7 @@ bool RovaRuntime::Link() {
   // Errors left by earlier links count too; only Clear empties the list.
   if (!link_errors.empty()) {
     DropEverything(*this);
+    ++registry_generation;
     next_type_id = kFirstTypeId;
     return false;
   }
