@@ -1,13 +1,15 @@
 #include "instances/array_instance.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <google/protobuf/io/coded_stream.h>
-#include <gtest/gtest.h>
-
+#include "core/runtime.h"
 #include "instances/container_test_support.h"
 #include "rovart/rova_api.h"
 
@@ -104,11 +106,62 @@ TEST_F(ArrayTest, AResizeThatCannotBeHadChangesNothing) {
     const InstanceHandle array = RovaAPI_NewArray(kInt, "");
     RovaAPI_ResizeArray(array, 3);
     RovaAPI_ResizeArray(array, 2147483647);
-    const bool unchanged = RovaAPI_GetArrayCount(array) == 3 && RovaAPI_GetInstanceVersion(array) == 1;
+    const bool unchanged =
+        RovaAPI_GetArrayCount(array) == 3 && RovaAPI_GetInstanceVersion(array) == 1;
     RovaAPI_ResizeArray(array, 5);
     std::exit(unchanged && RovaAPI_GetArrayCount(array) == 5 ? 0 : 1);
   };
   EXPECT_EXIT(refuse_huge_resize(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST_F(ArrayTest, AProtobufReadStopsWhereGrowthCannotBeHad) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#else
+  // 40 million entries of two bytes each (key 0, value 0) ask for far more
+  // element storage than the child's capped address space has: the read
+  // ends with what it had room for instead of ending the process.
+  const auto read_huge_array = [] {
+    const std::string bytes(80000000, '\0');
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 1ull << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    const InstanceHandle array =
+        RovaAPI_DeserializeArrayFromProtobuf(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             static_cast<int32_t>(bytes.size()), kInt, "");
+    const int32_t count = RovaAPI_GetArrayCount(array);
+    std::exit(array != 0 && count > 1000000 && count < 40000000 ? 0 : 1);
+  };
+  EXPECT_EXIT(read_huge_array(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST_F(ArrayTest, AJsonArrayTooLargeToHoldLeavesTheArrayAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#else
+  // The document of ten million elements is parsed first; then the child's
+  // address space is capped a little above what it already uses, far below
+  // what the elements' cells need.
+  const auto read_huge_array = [] {
+    rapidjson::Document document;
+    document.SetArray();
+    for (int i = 0; i < 10000000; ++i) document.PushBack(0, document.GetAllocator());
+    const InstanceHandle handle = RovaAPI_NewArray(kInt, "");
+    RovaAPI_ResizeArray(handle, 2);
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (64 << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    GetRuntime().FindInstance(handle)->ReadJson(document);
+    std::exit(pages > 0 && RovaAPI_GetArrayCount(handle) == 2 ? 0 : 1);
+  };
+  EXPECT_EXIT(read_huge_array(), ::testing::ExitedWithCode(0), "");
 #endif
 }
 

@@ -1,10 +1,11 @@
 #include "instances/array_instance.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "core/runtime.h"
 #include "instances/object_cell.h"
@@ -107,7 +108,9 @@ void RovaArrayInstance::ReadElementJson(const JsonValue& value, RovaValue& eleme
 void RovaArrayInstance::ReadJson(const JsonValue& value) {
   if (!value.IsArray()) return;
   const auto size = value.Size();
-  Resize(static_cast<int32_t>(size));
+  Resize(size <= INT32_MAX ? static_cast<int32_t>(size) : -1);
+  // Elements that cannot be had leave the array as it was.
+  if (elements_.size() != size) return;
   for (rapidjson::SizeType i = 0; i < size; ++i) ReadElementJson(value[i], elements_[i]);
 }
 
@@ -135,14 +138,19 @@ void RovaArrayInstance::WriteElement(ProtoOutput& stream, uint32_t field_number,
   }
 }
 
-void RovaArrayInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
-                                      bool) const {
+void RovaArrayInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number, bool) const {
   // No size check first: an array that sizes 0 writes nothing anyway, and
   // sizing here would walk the subtree once more.
   for (const RovaValue& element : elements_) WriteElement(stream, field_number, element);
 }
 
 bool RovaArrayInstance::AppendFromProtobuf(ProtoInput& stream, uint32_t tag) {
+  // Input of a couple of bytes per element can ask for more elements than
+  // memory holds: growth that cannot be had ends the read like a fault.
+  if (!CanGrowTo(elements_.size() + 1)) {
+    WireFormatLite::SkipMessage(&stream);
+    return false;
+  }
   // A Resize by one, without resize()'s copies of the zero value.
   ++version_;
   RovaValue& element = elements_.emplace_back(RovaValue::ZeroOf(element_type_));
