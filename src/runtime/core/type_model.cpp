@@ -89,16 +89,6 @@ RovaType ParseRovaTypeKeyword(std::string_view text) {
   return RovaType::UNKNOWN;
 }
 
-bool IsAssetType(RovaFieldType type) {
-  const auto code = static_cast<uint32_t>(type);
-  return code >= 17 && code <= 20;
-}
-
-bool IsScalarType(RovaFieldType type) {
-  const auto code = static_cast<uint32_t>(type);
-  return (code >= 1 && code <= 7) || IsAssetType(type);
-}
-
 const RovaFieldMeta& GetBuiltinFieldMeta(RovaFieldType type) {
   static const RovaFieldMeta kDefault;
   static const RovaFieldMeta kInt = MakeBuiltin(RovaFieldType::INT, 4);

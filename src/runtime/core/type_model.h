@@ -122,9 +122,16 @@ const char* GetFieldTypeName(RovaFieldType type);            // "unknown" for un
 uint32_t ParseTagKeyword(std::string_view text);             // 0 for any other text
 RovaType ParseRovaTypeKeyword(std::string_view text);        // UNKNOWN for any other text
 
-bool IsAssetType(RovaFieldType type);
+// Inline: every field of every read and write asks.
+inline bool IsAssetType(RovaFieldType type) {
+  const auto code = static_cast<uint32_t>(type);
+  return code >= 17 && code <= 20;
+}
 // Single values: 1 to 7 and the asset codes; not children nor fixed arrays.
-bool IsScalarType(RovaFieldType type);
+inline bool IsScalarType(RovaFieldType type) {
+  const auto code = static_cast<uint32_t>(type);
+  return (code >= 1 && code <= 7) || IsAssetType(type);
+}
 
 // The constant record of a keyword type; the default record (type 0, size 0,
 // id 0) for every other code, ENUM included.

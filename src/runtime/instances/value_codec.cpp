@@ -340,16 +340,6 @@ void SkipRestOfMessage(ProtoInput& stream) { WireFormatLite::SkipMessage(&stream
 
 }  // namespace
 
-uint32_t WireTypeOfFieldType(RovaFieldType type) {
-  switch (type) {
-    case RovaFieldType::FLOAT: return WireFormatLite::WIRETYPE_FIXED32;
-    case RovaFieldType::DOUBLE: return WireFormatLite::WIRETYPE_FIXED64;
-    case RovaFieldType::STRING:
-    case RovaFieldType::OBJECT: return WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
-    default: return WireFormatLite::WIRETYPE_VARINT;
-  }
-}
-
 uint64_t KeyByteSize(uint32_t field_number) {
   return CodedOutputStream::VarintSize32(field_number << 3);
 }
@@ -495,14 +485,9 @@ bool ReadFieldDataFromJson(const JsonValue& value, RovaFieldType type, uint8_t* 
   return true;
 }
 
-bool AtEndOfInput(ProtoInput& stream) {
-  // Answers false only when no byte is left before the end or the limit.
-  // Bytes still buffered answer without a call; only an empty buffer asks
-  // the stream for more.
+bool AtEndOfRefilledInput(ProtoInput& stream) {
   const void* data = nullptr;
   int size = 0;
-  stream.GetDirectBufferPointerInline(&data, &size);
-  if (size > 0) return false;
   return !stream.GetDirectBufferPointer(&data, &size);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <google/protobuf/io/coded_stream.h>
+
 #include <cstdint>
 
 #include "core/instance.h"
@@ -28,7 +30,15 @@ namespace rova {
 // Wire type of the key of a value of `type`: 0 varint (INT, LONG, BOOL, ENUM),
 // 5 fixed 32-bit (FLOAT), 1 fixed 64-bit (DOUBLE), 2 length-delimited
 // (STRING, OBJECT); 0 for every other code, ARRAY and MAP included.
-uint32_t WireTypeOfFieldType(RovaFieldType type);
+inline uint32_t WireTypeOfFieldType(RovaFieldType type) {
+  switch (type) {
+    case RovaFieldType::FLOAT: return 5;
+    case RovaFieldType::DOUBLE: return 1;
+    case RovaFieldType::STRING:
+    case RovaFieldType::OBJECT: return 2;
+    default: return 0;
+  }
+}
 
 // Size of the key of `field_number`: the varint size of field_number << 3.
 uint64_t KeyByteSize(uint32_t field_number);
@@ -71,8 +81,16 @@ bool WriteFieldDataToJson(JsonWriter& writer, RovaFieldType type, const uint8_t*
 bool ReadValueFromJson(const JsonValue& value, RovaFieldType type, RovaValue& cell);
 bool ReadFieldDataFromJson(const JsonValue& value, RovaFieldType type, uint8_t* word);
 
-// True at the end of the input or of the current limit.
-bool AtEndOfInput(ProtoInput& stream);
+// True at the end of the input or of the current limit. Inline for the
+// bytes still buffered, the usual answer; only an empty buffer asks the
+// stream for more.
+bool AtEndOfRefilledInput(ProtoInput& stream);
+inline bool AtEndOfInput(ProtoInput& stream) {
+  const void* data = nullptr;
+  int size = 0;
+  stream.GetDirectBufferPointerInline(&data, &size);
+  return size <= 0 && AtEndOfRefilledInput(stream);
+}
 
 // How an object's reader hands the tag of an ARRAY or MAP field to the
 // child's ReadProtobuf, whose signature has no room for it: the object calls
