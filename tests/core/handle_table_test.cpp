@@ -24,6 +24,13 @@ std::vector<std::unique_ptr<TestInstance>> MakeInstances(
   return instances;
 }
 
+void Remove(HandleTable& table, InstanceHandle handle) {
+  RovaInstance** link = table.FindLink(handle);
+  ASSERT_NE(link, nullptr) << handle;
+  EXPECT_EQ((*link)->GetHandle(), handle);
+  table.Unlink(link);
+}
+
 std::vector<InstanceHandle> SequentialAndSpreadHandles() {
   std::vector<InstanceHandle> handles;
   for (InstanceHandle h = 257; h < 257 + 5000; ++h) handles.push_back(h);
@@ -58,14 +65,14 @@ TEST(HandleTableTest, RemovesFromAnyPlaceOfAChain) {
   HandleTable table;
   for (const auto& instance : instances) table.Insert(instance.get());
   // Every third entry: heads, middles and ends of chains alike.
-  for (size_t i = 0; i < instances.size(); i += 3) table.Remove(instances[i].get());
+  for (size_t i = 0; i < instances.size(); i += 3) Remove(table, instances[i]->GetHandle());
   for (size_t i = 0; i < instances.size(); ++i) {
     const InstanceHandle handle = instances[i]->GetHandle();
     EXPECT_EQ(table.Find(handle), i % 3 == 0 ? nullptr : instances[i].get()) << handle;
   }
   EXPECT_EQ(table.size(), handles.size() - (handles.size() + 2) / 3);
-  // An instance that is no longer there is left alone.
-  table.Remove(instances[0].get());
+  // A handle that is no longer there has no link.
+  EXPECT_EQ(table.FindLink(instances[0]->GetHandle()), nullptr);
   EXPECT_EQ(table.size(), handles.size() - (handles.size() + 2) / 3);
   // A removed instance can come back.
   table.Insert(instances[0].get());
@@ -82,7 +89,7 @@ TEST(HandleTableTest, AgreesWithAReferenceUnderInterleavedInsertsAndRemoves) {
   for (int step = 1; step <= 30000; ++step) {
     const size_t i = random() % instances.size();
     if (present[i]) {
-      table.Remove(instances[i].get());
+      Remove(table, handles[i]);
     } else {
       table.Insert(instances[i].get());
     }

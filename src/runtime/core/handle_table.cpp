@@ -20,20 +20,23 @@ RovaInstance* HandleTable::Find(InstanceHandle handle) const {
   return instance;
 }
 
+RovaInstance** HandleTable::FindLink(InstanceHandle handle) {
+  RovaInstance** link = &buckets_[BucketOf(handle)];
+  while (*link != nullptr && (*link)->GetHandle() != handle) link = &(*link)->next_in_table_;
+  return *link == nullptr ? nullptr : link;
+}
+
+void HandleTable::Unlink(RovaInstance** link) {
+  *link = (*link)->next_in_table_;
+  --size_;
+}
+
 void HandleTable::Insert(RovaInstance* instance) {
   if (size_ + 1 > buckets_.size()) Grow();
   RovaInstance*& head = buckets_[BucketOf(instance->GetHandle())];
   instance->next_in_table_ = head;
   head = instance;
   ++size_;
-}
-
-void HandleTable::Remove(const RovaInstance* instance) {
-  RovaInstance** link = &buckets_[BucketOf(instance->GetHandle())];
-  while (*link != nullptr && *link != instance) link = &(*link)->next_in_table_;
-  if (*link == nullptr) return;
-  *link = instance->next_in_table_;
-  --size_;
 }
 
 void HandleTable::Grow() {

@@ -23,10 +23,14 @@ class HandleTable {
 
   // Null when no instance is registered under `handle`.
   RovaInstance* Find(InstanceHandle handle) const;
+  // The link that points at the instance registered under `handle`, null
+  // when there is none; valid until the table next changes. A lookup whose
+  // answer may be taken out then needs no second walk.
+  RovaInstance** FindLink(InstanceHandle handle);
+  // Takes the instance that `link` points at out of the table.
+  void Unlink(RovaInstance** link);
   // Under the instance's own handle, which must not be registered yet.
   void Insert(RovaInstance* instance);
-  // Takes the instance out of the table; it must be registered.
-  void Remove(const RovaInstance* instance);
   size_t size() const { return size_; }
   size_t bucket_count() const { return buckets_.size(); }
   void swap(HandleTable& other);

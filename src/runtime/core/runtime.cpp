@@ -34,15 +34,16 @@ void RovaRuntime::ReleaseObject(InstanceHandle handle) {
   // One lookup for the release and the destroy step: the count is dropped
   // under the lock, so no retain can come between the two.
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
-  RovaInstance* instance = handle_table.Find(handle);
-  if (instance == nullptr) return;
-  instance->DecRef();
+  RovaInstance** link = handle_table.FindLink(handle);
+  if (link == nullptr) return;
+  (*link)->DecRef();
   // A count that was already 0 or below goes negative and the instance stays.
-  if (instance->GetRefCount() == 0) DestroyEntry(instance);
+  if ((*link)->GetRefCount() == 0) DestroyEntry(link);
 }
 
-void RovaRuntime::DestroyEntry(RovaInstance* instance) {
-  handle_table.Remove(instance);
+void RovaRuntime::DestroyEntry(RovaInstance** link) {
+  RovaInstance* instance = *link;
+  handle_table.Unlink(link);
   // The destructor releases the children through this runtime, re-entering
   // the recursive lock, so a whole tree goes down in one cascade.
   delete instance;
@@ -50,10 +51,10 @@ void RovaRuntime::DestroyEntry(RovaInstance* instance) {
 
 void RovaRuntime::DestroyInstance(InstanceHandle handle) {
   std::lock_guard<std::recursive_mutex> lock(handle_table_mutex);
-  RovaInstance* instance = handle_table.Find(handle);
+  RovaInstance** link = handle_table.FindLink(handle);
   // Gone already, or retained again since it was last looked at.
-  if (instance == nullptr || instance->GetRefCount() != 0) return;
-  DestroyEntry(instance);
+  if (link == nullptr || (*link)->GetRefCount() != 0) return;
+  DestroyEntry(link);
 }
 
 void RovaRuntime::DestroyIfUnreferenced(InstanceHandle handle) { DestroyInstance(handle); }

@@ -97,9 +97,9 @@ class RovaRuntime {
   void AbandonAllInstances();
 
  private:
-  // Removes the instance from the table and deletes it; the caller holds the
-  // lock.
-  void DestroyEntry(RovaInstance* instance);
+  // Takes the instance that `link` points at out of the table and deletes
+  // it; the caller holds the lock.
+  void DestroyEntry(RovaInstance** link);
 };
 
 // The process-wide runtime, created on first use and never destroyed.
