@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -136,6 +139,42 @@ TEST(JsonDocumentTest, DeepNestingNeedsNoStack) {
   EXPECT_FALSE(ParseJsonDocument(deep.c_str(), parsed, failure));
   const std::string nested = std::string(100000, '[') + std::string(100000, ']');
   EXPECT_TRUE(Parsed(nested)->document.IsArray());
+}
+
+TEST(JsonDocumentTest, ATextWhoseDocumentCannotBeHadIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+#else
+  // Ten million numbers need some 350 MB while parsed; the child's address
+  // space is capped 200 MB above what it already uses. RapidJSON itself
+  // would write through the null pointer of its failed allocation.
+  const auto parse_in_little_room = [] {
+    std::string text = "[";
+    for (int i = 0; i < 10000000; ++i) text += "0,";
+    text.back() = ']';
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (200 << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    JsonDocument parsed;
+    JsonParseFailure failure;
+    const bool ok = ParseJsonDocument(text.c_str(), parsed, failure);
+    std::exit(pages > 0 && !ok && failure.code == rapidjson::kParseErrorTermination &&
+                      failure.offset == 0
+                  ? 0
+                  : 1);
+  };
+  EXPECT_EXIT(parse_in_little_room(), ::testing::ExitedWithCode(0), "");
+  // Large texts that fit are read as always.
+  std::string text = "[";
+  for (int i = 0; i < 1000000; ++i) text += "1,";
+  text.back() = ']';
+  EXPECT_EQ(Parsed(text)->document.Size(), 1000000u);
+#endif
 }
 
 TEST(JsonDocumentTest, DocumentsEqualRapidJsonsAtEveryDepth) {

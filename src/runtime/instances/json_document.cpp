@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -181,10 +182,34 @@ bool ParseIteratively(const char* text, rapidjson::Document& document, JsonParse
   return false;
 }
 
+// RapidJSON's allocators do not report failure: a document that cannot be
+// had would be built through a null pointer. So a large text is parsed only
+// when the most that its document, the parse stack and the copy can take is
+// there to be had; a small one cannot ask for more than a process has to
+// spare anyway. The densest text, numbers two bytes apart, takes about 20
+// bytes a byte at its peak.
+constexpr size_t kProbedTextLength = size_t{1} << 20;
+constexpr size_t kDocumentBytesPerTextByte = 32;
+
+bool MemoryForDocument(size_t length) {
+  if (length < kProbedTextLength) return true;
+  if (length > SIZE_MAX / kDocumentBytesPerTextByte) return false;
+  void* probe = std::malloc(length * kDocumentBytesPerTextByte);
+  if (probe == nullptr) return false;
+  std::free(probe);
+  return true;
+}
+
 }  // namespace
 
 bool ParseJsonDocument(const char* text, JsonDocument& parsed, JsonParseFailure& failure) {
-  parsed.text.assign(text, text + std::strlen(text) + 1);
+  const size_t length = std::strlen(text);
+  if (!MemoryForDocument(length)) {
+    failure.code = rapidjson::kParseErrorTermination;
+    failure.offset = 0;
+    return false;
+  }
+  parsed.text.assign(text, text + length + 1);
   if (ParseInPlace(parsed)) return true;
   // A fault, or nesting too deep to recurse: the iterative parse of the text
   // as given decides, with RapidJSON's error code and offset.

@@ -23,7 +23,8 @@ struct JsonDocument {
 // default grammar and error codes, with numbers converted correctly rounded,
 // so every double the writer emits reads back, and without recursion deeper
 // than a small bound however deep the nesting. False, with the error code and
-// byte offset, when the text does not parse.
+// byte offset, when the text does not parse; a large text whose document
+// could not be allocated fails as terminated at offset 0.
 bool ParseJsonDocument(const char* text, JsonDocument& parsed, JsonParseFailure& failure);
 
 }  // namespace rova
