@@ -85,7 +85,9 @@ class RovaMapInstance final : public RovaInstance {
   bool AcceptsKeyHandle(InstanceHandle key) const;
   // Inserts or replaces an entry and keeps `keys_` in step; no version step.
   void Store(RovaValue&& key, RovaValue&& value);
-  void WriteEntryJson(JsonWriter& writer, const RovaValue& key, const RovaValue& value) const;
+  // `scratch` holds a key's text while it is written.
+  void WriteEntryJson(JsonWriter& writer, const RovaValue& key, const RovaValue& value,
+                      std::string& scratch) const;
   void ReadMemberJson(const JsonValue& name, const JsonValue& value);
   // With `kept`, an OBJECT value counts the body size its last sizing kept.
   uint64_t EntryBodyByteSize(const RovaValue& key, const RovaValue& value, bool kept) const;

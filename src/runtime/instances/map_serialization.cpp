@@ -1,12 +1,14 @@
 // The JSON and protobuf forms of a map. Both writers walk `keys_` in order,
 // each key with its value; both readers merge into the map
 // without a version step.
-#include <cstring>
-#include <string>
-#include <utility>
-
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "instances/map_instance.h"
 #include "instances/object_cell.h"
@@ -33,13 +35,33 @@ bool HasJsonValue(RovaFieldType type) {
   return type == RovaFieldType::OBJECT || (IsScalarType(type) && !IsAssetType(type));
 }
 
-// The key's text up to its first NUL. A key that does not hold its type's
-// alternative (a STRING key made from a null pointer) is named as the type's
-// zero value, the empty text, as the protobuf writer encodes it.
-std::string MemberName(const RovaValue& key, RovaFieldType key_type) {
+// Decimal digits, as the key's text gives them, into `scratch`.
+template <typename Integer>
+std::string_view Digits(Integer value, std::string& scratch) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+  scratch.assign(digits, end);
+  return scratch;
+}
+
+// The key's text up to its first NUL, held in `scratch` or in the key. A key
+// that does not hold its type's alternative (a STRING key made from a null
+// pointer) is named as the type's zero value, the empty text, as the
+// protobuf writer encodes it. Texts and integers, the usual keys, are named
+// without building a text of their own.
+std::string_view MemberName(const RovaValue& key, RovaFieldType key_type, std::string& scratch) {
+  if (key.Holds(key_type)) {
+    switch (key.index()) {
+      case RovaValue::kString: return key.AsString().c_str();
+      case RovaValue::kMaskedInt32: return Digits(key.AsInt32(), scratch);
+      case RovaValue::kInt64: return Digits(key.AsInt64(), scratch);
+      default: break;
+    }
+  }
   const RovaValue zero = RovaValue::ZeroOf(key_type);
   const bool stray = !key.Holds(key_type) && zero.Holds(key_type);
-  return std::string((stray ? zero : key).ToText().c_str());
+  scratch = (stray ? zero : key).ToText();
+  return scratch.c_str();
 }
 
 }  // namespace
@@ -47,8 +69,8 @@ std::string MemberName(const RovaValue& key, RovaFieldType key_type) {
 // --- JSON ---
 
 void RovaMapInstance::WriteEntryJson(JsonWriter& writer, const RovaValue& key,
-                                     const RovaValue& value) const {
-  const std::string name = MemberName(key, key_type_);
+                                     const RovaValue& value, std::string& scratch) const {
+  const std::string_view name = MemberName(key, key_type_, scratch);
   writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
   if (value_type_ == RovaFieldType::OBJECT) {
     WriteObjectCellToJson(writer, value);
@@ -62,7 +84,8 @@ void RovaMapInstance::WriteJson(JsonWriter& writer) const {
   // Values without a JSON form leave their entries out, as an object leaves
   // out such fields: a member name without a value is not JSON.
   if (HasJsonValue(value_type_)) {
-    for (const auto& [key, value] : keys_) WriteEntryJson(writer, key, *value);
+    std::string scratch;
+    for (const auto& [key, value] : keys_) WriteEntryJson(writer, key, *value, scratch);
   }
   writer.EndObject();
 }
@@ -100,8 +123,8 @@ uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValu
                                             bool kept) const {
   uint64_t size = ValueByteSize(kKeyField, key_type_, key, false);
   if (value_type_ == RovaFieldType::OBJECT) {
-    size += kept ? KeptObjectCellByteSize(kValueField, value)
-                 : ObjectCellByteSize(kValueField, value);
+    size +=
+        kept ? KeptObjectCellByteSize(kValueField, value) : ObjectCellByteSize(kValueField, value);
   } else if (IsScalarType(value_type_)) {
     size += ValueByteSize(kValueField, value_type_, value, false);
   }
@@ -129,8 +152,7 @@ void RovaMapInstance::WriteEntry(ProtoOutput& stream, uint32_t field_number, con
   }
 }
 
-void RovaMapInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number,
-                                    bool) const {
+void RovaMapInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number, bool) const {
   // As arrays: no size check, which would walk the subtree once more.
   for (const auto& [key, value] : keys_) WriteEntry(stream, field_number, key, *value);
 }
