@@ -9,7 +9,8 @@ namespace rova {
 HandleTable::HandleTable() : buckets_(size_t{1} << kInitialBucketBits, nullptr) {}
 
 size_t HandleTable::BucketOf(InstanceHandle handle) const {
-  return static_cast<size_t>(Fnv1aLittleEndian(handle, 8) >> (64 - bucket_bits_));
+  constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ull;  // 2^64 / phi
+  return static_cast<size_t>((Fnv1aLittleEndian(handle, 8) * kGoldenRatio) >> (64 - bucket_bits_));
 }
 
 RovaInstance* HandleTable::Find(InstanceHandle handle) const {

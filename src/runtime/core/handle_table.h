@@ -53,7 +53,9 @@ class HandleTable {
   size_t BucketOf(InstanceHandle handle) const;
   void Grow();
 
-  // Buckets are chosen by the hash's top bits, the best mixed ones of FNV-1a.
+  // The hash is spread over the buckets by Fibonacci hashing: FNV-1a's own
+  // top bits crowd handles that differ in their low bytes only, the usual
+  // ones, into a few buckets.
   std::vector<RovaInstance*> buckets_;
   unsigned bucket_bits_ = kInitialBucketBits;
   size_t size_ = 0;
