@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "instances/container_test_support.h"
 #include "rovart/rova_api.h"
@@ -129,6 +129,23 @@ TEST_F(ProtobufSizeCacheTest, ContainerRootsFrameTheirObjectsWithFreshSizes) {
   // A map entry: key 0, its length, the key field "k", the value field framed.
   EXPECT_EQ(Bytes(map), std::string("\x02\x8D\x01\x0A\x01k\x12\x87\x01", 9) + body);
   RovaAPI_ReleaseObject(array);
+  RovaAPI_ReleaseObject(map);
+}
+
+TEST_F(ProtobufSizeCacheTest, MapEntriesAreFramedWithTheirFreshSizes) {
+  // Each entry keeps the body size of the last sizing; values that widen,
+  // keys that come and go between writes.
+  const InstanceHandle map = RovaAPI_NewMap(kString, kString, "", "");
+  RovaAPI_RetainObject(map);
+  RovaAPI_SetMapItemValue(map, Text("k"), Text("v"));
+  ASSERT_EQ(Bytes(map), std::string("\x02\x06\x0A\x01k\x12\x01v", 8));
+  const std::string wide(200, 'w');
+  RovaAPI_SetMapItemValue(map, Text("k"), Text(wide.c_str()));
+  RovaAPI_SetMapItemValue(map, Text("j"), Text(""));
+  EXPECT_EQ(Bytes(map), std::string("\x02\x05\x0A\x01j\x12\x00", 7) +
+                            std::string("\x02\xCE\x01\x0A\x01k\x12\xC8\x01", 9) + wide);
+  RovaAPI_RemoveMapKey(map, Text("k"));
+  EXPECT_EQ(Bytes(map), std::string("\x02\x05\x0A\x01j\x12\x00", 7));
   RovaAPI_ReleaseObject(map);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,11 +16,21 @@
 
 namespace rova {
 
+// What the ordered keys hold: the entry's value, and the body size that the
+// last protobuf sizing of the map gave the entry, for its writer to frame it
+// with. Atomic like an object's kept size: a map shared by two trees may be
+// sized by two threads at once, both storing the same number.
+struct MapKeyEntry {
+  explicit MapKeyEntry(RovaValue* entry_value) : value(entry_value) {}
+  RovaValue* value;
+  mutable std::atomic<uint64_t> kept_body_size{0};
+};
+
 // A position in a map's key order that the map keeps valid: when the key
 // under it is removed, the map moves it to the next key; Clear moves it to
 // the end. Map iterators hold one.
 struct MapKeyCursor {
-  std::map<RovaValue, RovaValue*, ValueOrder>::const_iterator position;
+  std::map<RovaValue, MapKeyEntry, ValueOrder>::const_iterator position;
 };
 
 // Entries from keys of one field type to values of another. The keys are
@@ -32,7 +43,7 @@ struct MapKeyCursor {
 class RovaMapInstance final : public RovaInstance {
  public:
   using Entries = std::unordered_map<RovaValue, RovaValue, ValueHasher, ValueEqualTo>;
-  using KeySet = std::map<RovaValue, RovaValue*, ValueOrder>;
+  using KeySet = std::map<RovaValue, MapKeyEntry, ValueOrder>;
 
   // Both names are resolved in the registry, for every key and value type.
   RovaMapInstance(InstanceHandle handle, RovaFieldType key_type, RovaFieldType value_type,
@@ -89,10 +100,10 @@ class RovaMapInstance final : public RovaInstance {
   void WriteEntryJson(JsonWriter& writer, const RovaValue& key, const RovaValue& value,
                       std::string& scratch) const;
   void ReadMemberJson(const JsonValue& name, const JsonValue& value);
-  // With `kept`, an OBJECT value counts the body size its last sizing kept.
-  uint64_t EntryBodyByteSize(const RovaValue& key, const RovaValue& value, bool kept) const;
+  uint64_t EntryBodyByteSize(const RovaValue& key, const RovaValue& value) const;
+  // Frames the entry with the body size its sizing kept.
   void WriteEntry(ProtoOutput& stream, uint32_t field_number, const RovaValue& key,
-                  const RovaValue& value) const;
+                  const MapKeyEntry& entry) const;
   void ReadEntry(ProtoInput& stream, uint32_t tag);
   bool ReadPair(ProtoInput& stream);
 

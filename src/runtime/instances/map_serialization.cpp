@@ -85,7 +85,7 @@ void RovaMapInstance::WriteJson(JsonWriter& writer) const {
   // out such fields: a member name without a value is not JSON.
   if (HasJsonValue(value_type_)) {
     std::string scratch;
-    for (const auto& [key, value] : keys_) WriteEntryJson(writer, key, *value, scratch);
+    for (const auto& [key, entry] : keys_) WriteEntryJson(writer, key, *entry.value, scratch);
   }
   writer.EndObject();
 }
@@ -119,12 +119,10 @@ void RovaMapInstance::ReadJson(const JsonValue& value) {
 
 // --- Protobuf ---
 
-uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValue& value,
-                                            bool kept) const {
+uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValue& value) const {
   uint64_t size = ValueByteSize(kKeyField, key_type_, key, false);
   if (value_type_ == RovaFieldType::OBJECT) {
-    size +=
-        kept ? KeptObjectCellByteSize(kValueField, value) : ObjectCellByteSize(kValueField, value);
+    size += ObjectCellByteSize(kValueField, value);
   } else if (IsScalarType(value_type_)) {
     size += ValueByteSize(kValueField, value_type_, value, false);
   }
@@ -133,17 +131,19 @@ uint64_t RovaMapInstance::EntryBodyByteSize(const RovaValue& key, const RovaValu
 
 uint64_t RovaMapInstance::ProtobufByteSize(uint32_t field_number, bool, bool) const {
   uint64_t size = 0;
-  for (const auto& [key, value] : keys_) {
-    const uint64_t body = EntryBodyByteSize(key, *value, false);
+  for (const auto& [key, entry] : keys_) {
+    const uint64_t body = EntryBodyByteSize(key, *entry.value);
+    entry.kept_body_size.store(body, std::memory_order_relaxed);
     size += KeyByteSize(field_number) + CodedOutputStream::VarintSize64(body) + body;
   }
   return size;
 }
 
 void RovaMapInstance::WriteEntry(ProtoOutput& stream, uint32_t field_number, const RovaValue& key,
-                                 const RovaValue& value) const {
+                                 const MapKeyEntry& entry) const {
+  const RovaValue& value = *entry.value;
   stream.WriteTag(MakeTag(field_number, kLengthDelimited));
-  stream.WriteVarint64(EntryBodyByteSize(key, value, true));
+  stream.WriteVarint64(entry.kept_body_size.load(std::memory_order_relaxed));
   WriteValueToProtobuf(stream, kKeyField, key_type_, key, false);
   if (value_type_ == RovaFieldType::OBJECT) {
     WriteObjectCellToProtobuf(stream, kValueField, value);
@@ -154,7 +154,7 @@ void RovaMapInstance::WriteEntry(ProtoOutput& stream, uint32_t field_number, con
 
 void RovaMapInstance::WriteProtobuf(ProtoOutput& stream, uint32_t field_number, bool) const {
   // As arrays: no size check, which would walk the subtree once more.
-  for (const auto& [key, value] : keys_) WriteEntry(stream, field_number, key, *value);
+  for (const auto& [key, entry] : keys_) WriteEntry(stream, field_number, key, entry);
 }
 
 // One key and value pair inside an entry; false ends the entry's pairs, the

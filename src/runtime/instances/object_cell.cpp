@@ -76,12 +76,6 @@ uint64_t ObjectCellByteSize(uint32_t field_number, const RovaValue& cell) {
                         instance == nullptr ? 0 : BodyByteSize(*instance, field_number));
 }
 
-uint64_t KeptObjectCellByteSize(uint32_t field_number, const RovaValue& cell) {
-  const RovaInstance* instance = FindHeldInstance(cell);
-  return FramedByteSize(field_number,
-                        instance == nullptr ? 0 : KeptBodyByteSize(*instance, field_number));
-}
-
 void WriteObjectCellToProtobuf(ProtoOutput& stream, uint32_t field_number, const RovaValue& cell) {
   const RovaInstance* instance = FindHeldInstance(cell);
   stream.WriteTag((field_number << 3) | kLengthDelimited);

@@ -31,9 +31,6 @@ void ReadObjectCellFromJson(const JsonValue& value, const TypeMeta& type, RovaVa
 // a null reference is the key and a zero length. Field number 0 is framed
 // the same way, since an object written as field 0 has no framing of its own.
 uint64_t ObjectCellByteSize(uint32_t field_number, const RovaValue& cell);
-// The same with the body size that the last sizing of the object kept: what
-// the writer frames with.
-uint64_t KeptObjectCellByteSize(uint32_t field_number, const RovaValue& cell);
 void WriteObjectCellToProtobuf(ProtoOutput& stream, uint32_t field_number, const RovaValue& cell);
 // Reads the varint length and the body into a new object of `type`, which
 // the cell then holds; a type that cannot be made passes the body over.
