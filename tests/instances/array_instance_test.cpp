@@ -5,13 +5,13 @@
 #include <rapidjson/document.h>
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/runtime.h"
 #include "instances/container_test_support.h"
 #include "rovart/rova_api.h"
+#include "support/address_space.h"
 
 namespace rova::testing {
 namespace {
@@ -150,16 +150,9 @@ TEST_F(ArrayTest, AJsonArrayTooLargeToHoldLeavesTheArrayAsItWas) {
     for (int i = 0; i < 10000000; ++i) document.PushBack(0, document.GetAllocator());
     const InstanceHandle handle = RovaAPI_NewArray(kInt, "");
     RovaAPI_ResizeArray(handle, 2);
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (64 << 20);
-    setrlimit(RLIMIT_AS, &limit);
+    const bool capped = CapAddressSpaceAbove(64 << 20);
     GetRuntime().FindInstance(handle)->ReadJson(document);
-    std::exit(pages > 0 && RovaAPI_GetArrayCount(handle) == 2 ? 0 : 1);
+    std::exit(capped && RovaAPI_GetArrayCount(handle) == 2 ? 0 : 1);
   };
   EXPECT_EXIT(read_huge_array(), ::testing::ExitedWithCode(0), "");
 #endif

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
+
+#include "support/address_space.h"
 
 namespace rova {
 namespace {
@@ -152,18 +152,11 @@ TEST(JsonDocumentTest, ATextWhoseDocumentCannotBeHadIsRefused) {
     std::string text = "[";
     for (int i = 0; i < 10000000; ++i) text += "0,";
     text.back() = ']';
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * 4096 + (200 << 20);
-    setrlimit(RLIMIT_AS, &limit);
+    const bool capped = testing::CapAddressSpaceAbove(200 << 20);
     JsonDocument parsed;
     JsonParseFailure failure;
     const bool ok = ParseJsonDocument(text.c_str(), parsed, failure);
-    std::exit(pages > 0 && !ok && failure.code == rapidjson::kParseErrorTermination &&
+    std::exit(capped && !ok && failure.code == rapidjson::kParseErrorTermination &&
                       failure.offset == 0
                   ? 0
                   : 1);
