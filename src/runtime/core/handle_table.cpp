@@ -32,11 +32,15 @@ void HandleTable::Unlink(RovaInstance** link) {
   --size_;
 }
 
-void HandleTable::Insert(RovaInstance* instance) {
-  if (size_ + 1 > buckets_.size()) Grow();
+void HandleTable::PushFront(RovaInstance* instance) {
   RovaInstance*& head = buckets_[BucketOf(instance->GetHandle())];
   instance->next_in_table_ = head;
   head = instance;
+}
+
+void HandleTable::Insert(RovaInstance* instance) {
+  if (size_ + 1 > buckets_.size()) Grow();
+  PushFront(instance);
   ++size_;
 }
 
@@ -47,9 +51,7 @@ void HandleTable::Grow() {
   for (RovaInstance* head : old) {
     for (RovaInstance* instance = head; instance != nullptr;) {
       RovaInstance* next = instance->next_in_table_;
-      RovaInstance*& bucket = buckets_[BucketOf(instance->GetHandle())];
-      instance->next_in_table_ = bucket;
-      bucket = instance;
+      PushFront(instance);
       instance = next;
     }
   }

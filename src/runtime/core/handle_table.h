@@ -51,6 +51,9 @@ class HandleTable {
   static constexpr unsigned kInitialBucketBits = 3;
 
   size_t BucketOf(InstanceHandle handle) const;
+  // Makes the instance the head of its bucket's chain; the count is the
+  // caller's.
+  void PushFront(RovaInstance* instance);
   void Grow();
 
   // The hash is spread over the buckets by Fibonacci hashing: FNV-1a's own
