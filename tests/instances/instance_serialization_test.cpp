@@ -400,12 +400,14 @@ TEST_F(SerializationTest, ProtobufReadingAlwaysEnds) {
   } cases[] = {
       {"", "i", 0},
       {"FF FF FF FF FF FF FF FF FF FF FF", "i", 0},
-      // Keys of field number 0 are dropped; the protobuf library refuses to
-      // skip a payload for them, so reading goes on right after the key.
-      {"01 08 07", "i", 7},
-      {"05 08 07", "i", 7},
-      {"07 08 07", "i", 7},
-      {"05 00 00 00 00 08 07", "i", 0},
+      // Fields of field number 0 are skipped with their payloads.
+      {"05 00 00 00 00 08 07", "i", 7},
+      {"01 00 00 00 00 00 00 00 00 08 07", "i", 7},
+      {"02 02 AA BB 08 07", "i", 7},
+      {"00 08 07", "i", 0},                        // a zero tag: the read ends
+      {"05 08 07", "i", 0},                        // payload past the end
+      {"07 08 07", "i", 7},                        // no such wire type: the key is dropped
+      {"03 08 07 04 08 09", "i", 9},               // a group of field 0, then i
       {"0A 01 41 10 05", "i", 0},                  // wrong wire type for i: skipped
       {"0A 01 41 10 05", "l", 5},
       {"F8 06 01 08 07", "i", 7},                  // field 111: skipped
@@ -423,6 +425,35 @@ TEST_F(SerializationTest, ProtobufReadingAlwaysEnds) {
     ASSERT_NE(sample, 0u) << c.hex;
     EXPECT_EQ(RovaAPI_GetFieldValue(sample, c.field), c.expected) << c.hex;
     EXPECT_EQ(RovaAPI_GetObjectsCount(), count + 2) << c.hex;  // the sample and its item
+  }
+}
+
+// `body` behind `tag` and its length, all in hex.
+std::string Framed(const std::string& tag, const std::string& body) {
+  const auto length = static_cast<uint8_t>((body.size() + 1) / 3);
+  return tag + " " + ToHex(&length, 1) + " " + body;
+}
+
+// Every reader of an object skips a field-0 entry with its payload, also in
+// objects nested in a field, an array element and a map value.
+TEST_F(SerializationTest, ProtobufSkipsFieldZeroInNestedObjects) {
+  for (const char* stray : {"05 00 00 00 00", "01 00 00 00 00 00 00 00 00", "02 02 AA BB"}) {
+    const std::string item = std::string(stray) + " 08 07";  // then id = 7
+    const std::string hex = Framed("1A", item) + " " +                                 // keeper
+                            Framed("2A", "0A 01 61 " + Framed("12", item)) + " " +  // animals["a"]
+                            Framed("32", item);                                      // residents[0]
+    const std::vector<uint8_t> bytes = FromHex(hex);
+    const InstanceHandle pen = RovaAPI_DeserializeObjectFromProtobuf(
+        bytes.data(), static_cast<int32_t>(bytes.size()), "Test.Pen");
+    ASSERT_NE(pen, 0u) << hex;
+    const InstanceHandle keeper = RovaAPI_GetFieldValue(pen, "keeper");
+    const InstanceHandle animal =
+        RovaAPI_GetMapItemValue(RovaAPI_GetFieldValue(pen, "animals"), TextToSlot("a"));
+    const InstanceHandle resident =
+        RovaAPI_GetArrayItemValue(RovaAPI_GetFieldValue(pen, "residents"), 0);
+    EXPECT_EQ(RovaAPI_GetFieldValue(keeper, "id"), 7u) << hex;
+    EXPECT_EQ(RovaAPI_GetFieldValue(animal, "id"), 7u) << hex;
+    EXPECT_EQ(RovaAPI_GetFieldValue(resident, "id"), 7u) << hex;
   }
 }
 

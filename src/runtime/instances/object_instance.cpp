@@ -14,6 +14,7 @@
 #include "instances/field_child.h"
 #include "instances/field_word.h"
 #include "instances/value_codec.h"
+#include "instances/wire_skip.h"
 
 namespace rova {
 namespace {
@@ -306,7 +307,7 @@ void RovaObjectInstance::ReadChildFromProtobuf(ProtoInput& stream, const RovaFie
     // An array or map reads this entry and every following one of its field
     // number, and hands back the first tag that is not its own.
     if (child == nullptr) {
-      WireFormatLite::SkipField(&stream, tag);
+      SkipPayload(stream, tag);
       return;
     }
     HandOverFieldTag(tag);
@@ -345,7 +346,7 @@ uint32_t RovaObjectInstance::ReadProtobuf(ProtoInput& stream) {
     if (number < 1 || number > fields.size() ||
         !ExpectedWireType(fields[number - 1].meta, expected) ||
         WireFormatLite::GetTagWireType(tag) != expected) {
-      WireFormatLite::SkipField(&stream, tag);
+      SkipPayload(stream, tag);
       continue;
     }
     const RovaField& field = fields[number - 1];
