@@ -197,6 +197,43 @@ TEST_F(SerializationTest, ProtobufAppendsToArraysAndMergesIntoMaps) {
   EXPECT_EQ(RovaAPI_GetMapCount(RovaAPI_GetFieldValue(pen, "animals")), 2u);
 }
 
+// The largest floats survive JSON wherever a FLOAT is held; just beyond
+// them the number is refused.
+TEST_F(SerializationTest, LargestFloatsRoundTripThroughJson) {
+  const uint32_t kFloat = static_cast<uint32_t>(RovaFieldType::FLOAT);
+  const uint32_t kInt = static_cast<uint32_t>(RovaFieldType::INT);
+  const float kLargest = std::numeric_limits<float>::max();
+  for (const float largest : {kLargest, -kLargest}) {
+    const RovaValueSlot slot = PackFloatSlot(largest);
+    const InstanceHandle sample = RovaAPI_NewObject("Test.Sample");
+    RovaAPI_SetFieldValue(sample, "f", slot);
+    const InstanceHandle array = RovaAPI_NewArray(kFloat, "");
+    RovaAPI_ResizeArray(array, 1);
+    RovaAPI_SetArrayItemValue(array, 0, slot);
+    const InstanceHandle map = RovaAPI_NewMap(kInt, kFloat, "", "");
+    RovaAPI_SetMapItemValue(map, 1, slot);
+
+    const InstanceHandle sample_copy =
+        RovaAPI_DeserializeObjectFromJson(RovaAPI_SerializeToJson(sample), "Test.Sample");
+    const InstanceHandle array_copy =
+        RovaAPI_DeserializeArrayFromJson(RovaAPI_SerializeToJson(array), kFloat, "");
+    const InstanceHandle map_copy =
+        RovaAPI_DeserializeMapFromJson(RovaAPI_SerializeToJson(map), kInt, kFloat, "", "");
+    EXPECT_EQ(RovaAPI_GetFieldValue(sample_copy, "f"), slot) << largest;
+    EXPECT_EQ(RovaAPI_GetArrayItemValue(array_copy, 0), slot) << largest;
+    EXPECT_EQ(RovaAPI_GetMapItemValue(map_copy, 1), slot) << largest;
+  }
+
+  const InstanceHandle sample =
+      RovaAPI_DeserializeObjectFromJson("{\"f\": 3.4028236e38}", "Test.Sample");
+  const InstanceHandle array = RovaAPI_DeserializeArrayFromJson("[3.4028236e38]", kFloat, "");
+  const InstanceHandle map =
+      RovaAPI_DeserializeMapFromJson("{\"1\": -3.4028236e38}", kInt, kFloat, "", "");
+  EXPECT_EQ(RovaAPI_GetFieldValue(sample, "f"), 0u);
+  EXPECT_EQ(RovaAPI_GetArrayItemValue(array, 0), 0u);
+  EXPECT_EQ(RovaAPI_GetMapItemValue(map, 1), 0u);
+}
+
 TEST_F(SerializationTest, JsonReplacesContainerChildren) {
   const InstanceHandle pen = NewFilledPen();
   const InstanceHandle sizes = RovaAPI_GetFieldValue(pen, "sizes");

@@ -199,6 +199,10 @@ TEST_F(ValueCodecTest, JsonIsTakenOnlyWhenItsKindFits) {
       {RovaFieldType::FLOAT, "[1.0]", true, "[1.0]"},
       {RovaFieldType::FLOAT, "[3.5e38]", false, nullptr},
       {RovaFieldType::FLOAT, "[-3.4028234e38]", true, nullptr},
+      // The whole float range: the largest float, in RapidJSON's digits too.
+      {RovaFieldType::FLOAT, "[3.4028234663852886e38]", true, "[3.4028234663852887e38]"},
+      {RovaFieldType::FLOAT, "[-3.4028234663852887e+38]", true, "[-3.4028234663852887e38]"},
+      {RovaFieldType::FLOAT, "[3.4028236e38]", false, nullptr},
       {RovaFieldType::DOUBLE, "[1]", false, nullptr},
       {RovaFieldType::DOUBLE, "[2.5e-3]", true, "[0.0025]"},
       {RovaFieldType::BOOL, "[false]", true, "[false]"},
@@ -210,7 +214,8 @@ TEST_F(ValueCodecTest, JsonIsTakenOnlyWhenItsKindFits) {
   };
   for (const auto& c : cases) {
     rapidjson::Document document;
-    document.Parse(c.json);
+    // Correctly rounded, as the library's own documents convert numbers.
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(c.json);
     ASSERT_FALSE(document.HasParseError()) << c.json;
     RovaValue cell = RovaValue::ZeroOf(c.type);
     const std::string before = CellJson(c.type, cell);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,10 @@ namespace {
 using google::protobuf::internal::WireFormatLite;
 using google::protobuf::io::CodedOutputStream;
 
-// The largest magnitude a JSON number may have to be taken by a FLOAT.
-constexpr double kFloatJsonLimit = 3.4028234e38;
+// The largest magnitude a JSON number may have to be taken by a FLOAT: the
+// float range itself, so the largest float, which is written with more digits
+// than the rounded 3.4028234e38, reads back.
+constexpr double kFloatJsonLimit = std::numeric_limits<float>::max();
 
 // One scalar as both twins see it: the JSON codecs and the readers below are
 // written once over this, and each twin only loads it from or stores it into
